@@ -1,0 +1,248 @@
+#include "DbConnection.h"
+
+#include "DbError.h"
+#include "DbQuery.h"
+#include "SqlDialect.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlRecord>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("neogrid-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+
+} // namespace
+
+DbConnection::DbConnection(QObject *parent)
+    : QObject(parent)
+    , m_connectionName(nextConnectionName())
+{
+}
+
+DbConnection::~DbConnection()
+{
+    close();
+    for (DbQuery *query : std::as_const(m_queries))
+        query->connectionDestroyed();
+    m_queries.clear();
+    if (QSqlDatabase::contains(m_connectionName))
+        QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void DbConnection::setDriverName(const QString &driver) { m_driver = driver; }
+void DbConnection::setDatabaseName(const QString &name) { m_database = name; }
+void DbConnection::setUserName(const QString &name) { m_user = name; }
+void DbConnection::setPassword(const QString &password) { m_password = password; }
+
+void DbConnection::setParam(const QString &name, const QString &value)
+{
+    m_params.insert(name.toUpper(), value);
+}
+
+void DbConnection::removeParam(const QString &name)
+{
+    m_params.remove(name.toUpper());
+}
+
+std::optional<QString> DbConnection::param(const QString &name) const
+{
+    const auto it = m_params.constFind(name.toUpper());
+    if (it == m_params.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void DbConnection::setAfterConnect(std::function<void(DbConnection &)> hook)
+{
+    m_afterConnect = std::move(hook);
+}
+
+void DbConnection::setStatementTrace(std::function<void(const QString &)> trace)
+{
+    m_trace = std::move(trace);
+}
+
+void DbConnection::trace(const QString &statement) const
+{
+    if (m_trace)
+        m_trace(statement);
+}
+
+const SqlDialect &DbConnection::dialect() const
+{
+    return SqlDialect::forDriver(m_driver);
+}
+
+void DbConnection::configure(QSqlDatabase &db) const
+{
+    const QUrl url(m_database);
+    const bool isUri = m_driver == QLatin1String("QPSQL")
+        && (url.scheme() == QLatin1String("postgresql") || url.scheme() == QLatin1String("postgres"));
+    if (!isUri) {
+        db.setDatabaseName(m_database);
+        db.setHostName(QString());
+        db.setPort(-1);
+        db.setConnectOptions(QString());
+    } else {
+        // libpq URI: host, port and database; the query's items become
+        // connection options ("host" there names a socket folder).
+        QString options;
+        QString host = url.host();
+        for (const auto &item : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+            if (item.first == QLatin1String("host"))
+                host = item.second;
+            else if (item.first != QLatin1String("user") && item.first != QLatin1String("password"))
+                options += item.first + QLatin1Char('=') + item.second + QLatin1Char(';');
+        }
+        db.setHostName(host);
+        db.setPort(url.port(-1));
+        db.setDatabaseName(url.path().mid(1));
+        db.setConnectOptions(options);
+    }
+    db.setUserName(m_user);
+    db.setPassword(m_password);
+}
+
+void DbConnection::open()
+{
+    if (isOpen())
+        return;
+    const SqlDialect &d = dialect(); // refuses unsupported drivers before anything else
+    Q_UNUSED(d);
+    if (!QSqlDatabase::isDriverAvailable(m_driver)) {
+        throw DbError(QStringLiteral("Database driver %1 is not available (installed: %2)")
+                          .arg(m_driver, QSqlDatabase::drivers().join(QLatin1String(", "))));
+    }
+    if (QSqlDatabase::contains(m_connectionName)
+        && QSqlDatabase::database(m_connectionName, false).driverName() != m_driver) {
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+    QSqlDatabase db = QSqlDatabase::contains(m_connectionName) ? QSqlDatabase::database(m_connectionName, false)
+                                                               : QSqlDatabase::addDatabase(m_driver, m_connectionName);
+    configure(db);
+    if (!db.open()) {
+        const DbError error = DbError::fromSql(db.lastError());
+        db.setPassword(QString());
+        throw error;
+    }
+    db.setPassword(QString()); // the connection keeps it; Qt's copy is not needed once open
+    m_inTransaction = false;
+    m_tables.clear();
+    if (m_afterConnect) {
+        try {
+            m_afterConnect(*this);
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+}
+
+void DbConnection::close()
+{
+    for (DbQuery *query : std::as_const(m_queries))
+        query->close();
+    m_streaming = nullptr;
+    m_inTransaction = false;
+    if (QSqlDatabase::contains(m_connectionName)) {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+}
+
+bool DbConnection::isOpen() const
+{
+    return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+QSqlDatabase DbConnection::database() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+void DbConnection::startTransaction()
+{
+    open();
+    checkFreeFor(nullptr);
+    if (m_inTransaction)
+        throw DbError(QStringLiteral("A transaction is already active"));
+    QSqlDatabase db = database();
+    if (!db.transaction())
+        throw DbError::fromSql(db.lastError());
+    m_inTransaction = true;
+}
+
+void DbConnection::commit()
+{
+    if (!m_inTransaction)
+        throw DbError(QStringLiteral("No transaction is active"));
+    checkFreeFor(nullptr);
+    QSqlDatabase db = database();
+    m_inTransaction = false;
+    if (!db.commit())
+        throw DbError::fromSql(db.lastError());
+}
+
+void DbConnection::rollback()
+{
+    if (!m_inTransaction)
+        throw DbError(QStringLiteral("No transaction is active"));
+    checkFreeFor(nullptr);
+    QSqlDatabase db = database();
+    m_inTransaction = false;
+    if (!db.rollback())
+        throw DbError::fromSql(db.lastError());
+}
+
+void DbConnection::attach(DbQuery *query)
+{
+    m_queries.insert(query);
+}
+
+void DbConnection::detach(DbQuery *query)
+{
+    m_queries.remove(query);
+    if (m_streaming == query)
+        m_streaming = nullptr;
+}
+
+void DbConnection::checkFreeFor(const DbQuery *query) const
+{
+    if (m_streaming && m_streaming != query) {
+        throw DbError(QStringLiteral("The connection is reading the rows of another query; "
+                                     "close that query before running a new statement"));
+    }
+}
+
+const DbConnection::TableInfo &DbConnection::tableInfo(const QString &table)
+{
+    const QString key = table.toUpper();
+    auto it = m_tables.find(key);
+    if (it != m_tables.end())
+        return *it;
+    open();
+    checkFreeFor(nullptr);
+    QSqlDatabase db = database();
+    const QSqlRecord record = db.record(table);
+    if (record.isEmpty())
+        throw DbError(QStringLiteral("Table '%1' not found or without columns").arg(table));
+    TableInfo info;
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField f = record.field(i);
+        info.notNullByUpperName.insert(f.name().toUpper(), f.requiredStatus() == QSqlField::Required);
+    }
+    const QSqlIndex pk = db.primaryIndex(table);
+    for (int i = 0; i < pk.count(); ++i)
+        info.primaryKey.append(pk.fieldName(i));
+    return *m_tables.insert(key, info);
+}

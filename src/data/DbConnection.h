@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class DbQuery;
+class SqlDialect;
+
+// One database connection: driver, database, user, password and extra named
+// parameters ("DEFAULT COMPANY"), an after-connect hook that prepares every
+// session before the opening returns, and explicit transactions. Outside a
+// transaction every statement commits by itself.
+//
+// Errors are thrown as DbError with the driver's or the database's message.
+// Use from one thread only: the thread that created it.
+class DbConnection : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DbConnection(QObject *parent = nullptr);
+    ~DbConnection() override;
+
+    // --- parameters (take effect at the next opening) -------------------------
+    void setDriverName(const QString &driver);
+    QString driverName() const { return m_driver; }
+    /// The database; for QPSQL also a libpq URI such as postgresql://127.0.0.1:5433/telka.
+    void setDatabaseName(const QString &name);
+    QString databaseName() const { return m_database; }
+    void setUserName(const QString &name);
+    QString userName() const { return m_user; }
+    void setPassword(const QString &password);
+
+    /// An extra named parameter, kept with the connection's parameters; names ignore letter case.
+    void setParam(const QString &name, const QString &value);
+    void removeParam(const QString &name);
+    std::optional<QString> param(const QString &name) const;
+
+    /// Runs after every successful opening, before open() returns; an error
+    /// it throws closes the connection again and leaves open().
+    void setAfterConnect(std::function<void(DbConnection &)> hook);
+
+    /// Receives the text of every statement sent on this connection (never
+    /// the values bound to it), for tests and diagnostics.
+    void setStatementTrace(std::function<void(const QString &)> trace);
+    void trace(const QString &statement) const;
+
+    // --- state ---------------------------------------------------------------
+    /// Opens the connection and runs the after-connect hook; does nothing when open.
+    void open();
+    /// Closes every query on the connection, then the connection.
+    void close();
+    bool isOpen() const;
+
+    // --- transactions ----------------------------------------------------------
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    /// The SQL dialect of the driver; throws DbError for an unsupported driver.
+    const SqlDialect &dialect() const;
+
+    // --- for the data layer's own use ------------------------------------------
+    QSqlDatabase database() const;
+    void attach(DbQuery *query);
+    void detach(DbQuery *query);
+    /// The query whose forward-only result is being read, if the driver ties the connection to it.
+    DbQuery *streamingQuery() const { return m_streaming; }
+    void setStreamingQuery(DbQuery *query) { m_streaming = query; }
+    /// Throws when another statement would discard the rows of a streaming query.
+    void checkFreeFor(const DbQuery *query) const;
+
+    /// Column names and NOT NULL flags of a table, read once per connection.
+    struct TableInfo
+    {
+        QMap<QString, bool> notNullByUpperName;
+        QStringList primaryKey;
+    };
+    const TableInfo &tableInfo(const QString &table);
+
+private:
+    void configure(QSqlDatabase &db) const;
+
+    QString m_connectionName;
+    QString m_driver;
+    QString m_database;
+    QString m_user;
+    QString m_password;
+    QMap<QString, QString> m_params; // upper-case name -> value
+    std::function<void(DbConnection &)> m_afterConnect;
+    std::function<void(const QString &)> m_trace;
+    bool m_inTransaction = false;
+    QSet<DbQuery *> m_queries;
+    DbQuery *m_streaming = nullptr;
+    QMap<QString, TableInfo> m_tables;
+};

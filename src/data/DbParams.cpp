@@ -1,0 +1,170 @@
+#include "DbParams.h"
+
+#include "DbError.h"
+
+DbParam::DbParam(const QString &name)
+    : m_name(name)
+{
+}
+
+void DbParam::setFloat(double value)
+{
+    m_type = ParamType::Float;
+    m_value = value;
+}
+
+void DbParam::setDate(const QDate &value)
+{
+    m_type = ParamType::Date;
+    m_value = value;
+}
+
+void DbParam::setDateTime(const QDateTime &value)
+{
+    m_type = ParamType::DateTime;
+    m_value = value;
+}
+
+void DbParam::setText(const QString &value)
+{
+    m_type = ParamType::Text;
+    m_value = value;
+}
+
+void DbParam::setValue(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        if (m_type == ParamType::Unknown)
+            m_type = ParamType::Text;
+        clear();
+        return;
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        setFloat(value.toDouble());
+        break;
+    case QMetaType::QDate:
+        setDate(value.toDate());
+        break;
+    case QMetaType::QDateTime:
+        setDateTime(value.toDateTime());
+        break;
+    default:
+        setText(value.toString());
+        break;
+    }
+}
+
+void DbParam::clear()
+{
+    m_value = QVariant();
+}
+
+namespace {
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
+}
+
+} // namespace
+
+ParsedSql ParsedSql::parse(const QString &sql)
+{
+    ParsedSql parsed;
+    const int n = int(sql.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // Quoted text or identifier; a doubled quote stays inside.
+            int j = i + 1;
+            while (j < n) {
+                if (sql.at(j) == c) {
+                    if (j + 1 < n && sql.at(j + 1) == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            i = j + 1;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            const int end = sql.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? n : end + 1;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char(':')) {
+            if (i + 1 < n && (sql.at(i + 1) == QLatin1Char(':') || sql.at(i + 1) == QLatin1Char('='))) {
+                i += 2;
+                continue;
+            }
+            int j = i + 1;
+            while (j < n && isNameChar(sql.at(j)))
+                ++j;
+            if (j > i + 1) {
+                const QString name = sql.mid(i + 1, j - i - 1);
+                int index = -1;
+                for (int k = 0; k < parsed.names.size(); ++k) {
+                    if (parsed.names.at(k).compare(name, Qt::CaseInsensitive) == 0) {
+                        index = k;
+                        break;
+                    }
+                }
+                if (index < 0) {
+                    index = int(parsed.names.size());
+                    parsed.names.append(name);
+                }
+                parsed.occurrences.append({i, j - i, index});
+            }
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return parsed;
+}
+
+void DbParams::rebuild(const QStringList &names)
+{
+    QVector<DbParam> rebuilt;
+    rebuilt.reserve(names.size());
+    for (const QString &name : names) {
+        const DbParam *old = find(name);
+        DbParam p = old ? *old : DbParam(name);
+        rebuilt.append(p);
+    }
+    m_params = rebuilt;
+}
+
+DbParam *DbParams::find(const QString &name)
+{
+    for (DbParam &p : m_params) {
+        if (p.name().compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    }
+    return nullptr;
+}
+
+const DbParam *DbParams::find(const QString &name) const
+{
+    return const_cast<DbParams *>(this)->find(name);
+}
+
+DbParam &DbParams::byName(const QString &name)
+{
+    if (DbParam *p = find(name))
+        return *p;
+    throw DbError(QStringLiteral("Parameter '%1' not found").arg(name));
+}

@@ -1,0 +1,688 @@
+#include "DbQuery.h"
+
+#include "DbConnection.h"
+#include "DbError.h"
+#include "SqlDialect.h"
+#include "StatementRunner.h"
+#include "UpdateSqlBuilder.h"
+#include "ValueConversion.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace {
+
+const QString kWithheld = QStringLiteral("<statement withheld>");
+
+bool sameValues(const QVector<QVariant> &a, const QVector<QVariant> &b)
+{
+    for (int i = 0; i < a.size(); ++i) {
+        const bool nullA = !a.at(i).isValid() || a.at(i).isNull();
+        const bool nullB = !b.at(i).isValid() || b.at(i).isNull();
+        if (nullA != nullB || (!nullA && a.at(i) != b.at(i)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DbQuery::DbQuery(DbConnection *connection, QObject *parent)
+    : QObject(parent)
+    , m_connection(connection)
+{
+    if (connection)
+        connection->attach(this);
+}
+
+DbQuery::~DbQuery()
+{
+    m_cursor.reset();
+    if (m_connection)
+        m_connection->detach(this);
+}
+
+DbConnection *DbQuery::connection() const
+{
+    return m_connection.data();
+}
+
+DbConnection &DbQuery::liveConnection() const
+{
+    if (!m_connection)
+        throw DbError(QStringLiteral("The query has no connection"));
+    return *m_connection;
+}
+
+void DbQuery::connectionDestroyed()
+{
+    m_cursor.reset();
+    m_connection = nullptr;
+}
+
+// --- statement -------------------------------------------------------------------
+
+void DbQuery::setSql(const QStringList &lines)
+{
+    close();
+    m_sql = lines;
+    m_params.rebuild(ParsedSql::parse(sqlText()).names);
+}
+
+void DbQuery::addSql(const QString &line)
+{
+    setSql(m_sql + QStringList{line});
+}
+
+void DbQuery::clearSql()
+{
+    setSql({});
+}
+
+QString DbQuery::sqlText() const
+{
+    return m_sql.join(QLatin1Char('\n'));
+}
+
+void DbQuery::setUniDirectional(bool on)
+{
+    if (isActive())
+        throw DbError(QStringLiteral("Close the query before changing its reading mode"));
+    m_uniDirectional = on;
+}
+
+// --- running -------------------------------------------------------------------------
+
+void DbQuery::open()
+{
+    if (isActive())
+        return;
+    DbConnection &conn = liveConnection();
+    conn.open();
+    conn.checkFreeFor(this);
+    const SqlDialect &dialect = conn.dialect();
+    // Read the update table's description before the result ties the connection up.
+    const DbConnection::TableInfo *table = m_updateTable.isEmpty() ? nullptr : &conn.tableInfo(m_updateTable);
+
+    auto cursor = std::make_unique<QSqlQuery>(conn.database());
+    cursor->setForwardOnly(true);
+    cursor->setNumericalPrecisionPolicy(QSql::HighPrecision); // exact decimals at full precision
+    StatementRunner::run(*cursor, conn, sqlText(), m_params, m_secret ? kWithheld : QString());
+    if (!cursor->isSelect())
+        throw DbError(QStringLiteral("The statement returned no result set"));
+
+    try {
+        const QSqlRecord record = cursor->record();
+        for (int i = 0; i < record.count(); ++i) {
+            const QSqlField f = record.field(i);
+            const SourceColumn source = dialect.classify(f);
+            m_fields.push_back(std::make_unique<DbField>(this, i, f.name(), TypeMapping::deliveredType(source), source));
+        }
+        if (table)
+            applyTableInfo();
+        m_bof = true;
+        if (m_uniDirectional) {
+            m_cursor = std::move(cursor);
+            if (dialect.streamingHoldsConnection())
+                conn.setStreamingQuery(this);
+            m_streamRow.resize(fieldCount());
+            m_eof = !fetchStreamRow();
+            m_current = m_eof ? -1 : 0;
+        } else {
+            while (cursor->next()) {
+                Row row;
+                row.values.resize(fieldCount());
+                for (int i = 0; i < fieldCount(); ++i)
+                    row.values[i] = ValueConversion::fromDriver(cursor->value(i), m_fields[i]->type());
+                row.original = row.values;
+                m_rows.append(row);
+            }
+            if (cursor->lastError().type() != QSqlError::NoError)
+                throw DbError::fromSql(cursor->lastError());
+            m_eof = m_rows.isEmpty();
+            m_current = m_eof ? -1 : 0;
+        }
+    } catch (...) {
+        close();
+        throw;
+    }
+    setState(State::Browse);
+    emit rowsReset();
+    emit currentChanged();
+    if (m_afterOpen)
+        m_afterOpen(*this);
+}
+
+void DbQuery::applyTableInfo()
+{
+    const DbConnection::TableInfo &info = liveConnection().tableInfo(m_updateTable);
+    const QStringList &keys = m_keyFields.isEmpty() ? info.primaryKey : m_keyFields;
+    for (auto &field : m_fields) {
+        const auto column = info.notNullByUpperName.constFind(field->name().toUpper());
+        if (column == info.notNullByUpperName.constEnd()) {
+            // Not a column of the update table: never written, never used to find the row.
+            field->setProviderFlags({});
+            field->setRequired(false);
+            continue;
+        }
+        ProviderFlags flags = pfInUpdate | pfInWhere;
+        if (keys.contains(field->name(), Qt::CaseInsensitive))
+            flags |= pfInKey;
+        field->setProviderFlags(flags);
+        field->setRequired(*column);
+    }
+}
+
+void DbQuery::close()
+{
+    m_cursor.reset();
+    if (m_connection && m_connection->streamingQuery() == this)
+        m_connection->setStreamingQuery(nullptr);
+    const bool wasActive = isActive();
+    m_fields.clear();
+    m_rows.clear();
+    m_deleted.clear();
+    m_streamRow.clear();
+    m_buffer = Row();
+    m_modified.clear();
+    m_current = -1;
+    m_eof = m_bof = true;
+    m_changeSeq = 0;
+    setState(State::Inactive);
+    if (wasActive) {
+        emit rowsReset();
+        emit currentChanged();
+    }
+}
+
+void DbQuery::execSql()
+{
+    DbConnection &conn = liveConnection();
+    conn.open();
+    conn.checkFreeFor(this);
+    QSqlQuery statement(conn.database());
+    statement.setForwardOnly(true);
+    StatementRunner::run(statement, conn, sqlText(), m_params, m_secret ? kWithheld : QString());
+    m_rowsAffected = statement.numRowsAffected();
+}
+
+bool DbQuery::fetchStreamRow()
+{
+    if (!m_cursor)
+        return false;
+    if (m_cursor->next()) {
+        for (int i = 0; i < fieldCount(); ++i)
+            m_streamRow[i] = ValueConversion::fromDriver(m_cursor->value(i), m_fields[i]->type());
+        return true;
+    }
+    const QSqlError error = m_cursor->lastError();
+    m_cursor.reset();
+    if (m_connection && m_connection->streamingQuery() == this)
+        m_connection->setStreamingQuery(nullptr);
+    if (error.type() != QSqlError::NoError)
+        throw DbError::fromSql(error);
+    return false;
+}
+
+// --- navigation -------------------------------------------------------------------------
+
+void DbQuery::requireActive() const
+{
+    if (!isActive())
+        throw DbError(QStringLiteral("Operation not allowed on a closed dataset"));
+}
+
+void DbQuery::requireBuffered(const char *operation) const
+{
+    requireActive();
+    if (m_uniDirectional)
+        throw DbError(QStringLiteral("%1 is not allowed on a unidirectional dataset").arg(QLatin1String(operation)));
+}
+
+void DbQuery::requireBrowse() const
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        throw DbError(QStringLiteral("Operation not allowed while the dataset is in edit or insert state"));
+}
+
+void DbQuery::checkBrowseMode()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+}
+
+void DbQuery::setCurrent(int row)
+{
+    m_current = row;
+    emit currentChanged();
+}
+
+void DbQuery::first()
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_uniDirectional) {
+        if (m_current > 0)
+            throw DbError(QStringLiteral("First is not allowed on a unidirectional dataset past its first row"));
+        return;
+    }
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    setCurrent(m_rows.isEmpty() ? -1 : 0);
+}
+
+void DbQuery::next()
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_eof)
+        return;
+    if (m_uniDirectional) {
+        if (fetchStreamRow()) {
+            m_bof = false;
+            setCurrent(m_current + 1);
+        } else {
+            m_eof = true;
+        }
+        return;
+    }
+    if (m_current + 1 < m_rows.size()) {
+        m_bof = false;
+        setCurrent(m_current + 1);
+    } else {
+        m_eof = true;
+    }
+}
+
+void DbQuery::prior()
+{
+    requireBuffered("Prior");
+    checkBrowseMode();
+    if (m_current > 0) {
+        m_eof = false;
+        setCurrent(m_current - 1);
+    } else {
+        m_bof = true;
+    }
+}
+
+void DbQuery::last()
+{
+    requireBuffered("Last");
+    checkBrowseMode();
+    m_eof = true;
+    m_bof = m_rows.isEmpty();
+    setCurrent(int(m_rows.size()) - 1);
+}
+
+void DbQuery::moveTo(int row)
+{
+    requireBuffered("MoveTo");
+    checkBrowseMode();
+    if (m_rows.isEmpty())
+        return;
+    m_bof = m_eof = false;
+    setCurrent(std::clamp(row, 0, int(m_rows.size()) - 1));
+}
+
+bool DbQuery::isEmpty() const
+{
+    if (m_state == State::Insert)
+        return false;
+    return m_uniDirectional ? m_current < 0 : m_rows.isEmpty();
+}
+
+int DbQuery::recordCount() const
+{
+    return m_uniDirectional ? -1 : int(m_rows.size());
+}
+
+// --- fields ---------------------------------------------------------------------------------
+
+DbField &DbQuery::field(int index)
+{
+    if (index < 0 || index >= fieldCount())
+        throw DbError(QStringLiteral("Field index %1 out of range").arg(index));
+    return *m_fields[index];
+}
+
+DbField *DbQuery::findField(const QString &name)
+{
+    for (auto &f : m_fields) {
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    }
+    return nullptr;
+}
+
+DbField &DbQuery::fieldByName(const QString &name)
+{
+    if (DbField *f = findField(name))
+        return *f;
+    throw DbError(QStringLiteral("Field '%1' not found").arg(name));
+}
+
+const QVector<QVariant> *DbQuery::currentValues() const
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        return &m_buffer.values;
+    if (m_uniDirectional)
+        return m_current >= 0 ? &m_streamRow : nullptr;
+    if (m_current >= 0 && m_current < m_rows.size())
+        return &m_rows[m_current].values;
+    return nullptr;
+}
+
+QVariant DbQuery::fieldValue(int index) const
+{
+    const QVector<QVariant> *values = currentValues();
+    return values ? values->at(index) : QVariant();
+}
+
+QVariant DbQuery::fieldOldValue(int index) const
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_buffer.original.value(index);
+    if (!m_uniDirectional && m_current >= 0 && m_current < m_rows.size())
+        return m_rows[m_current].original.at(index);
+    return fieldValue(index);
+}
+
+void DbQuery::setFieldValue(int index, const QVariant &value)
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw DbError(QStringLiteral("Dataset not in edit or insert mode"));
+    const DbField &f = *m_fields[index];
+    m_buffer.values[index] = ValueConversion::fromProgram(value, f.type(), f.name());
+    m_modified[index] = true;
+    emit currentChanged();
+}
+
+bool DbQuery::fieldModified(int index) const
+{
+    return (m_state == State::Edit || m_state == State::Insert) && m_modified.value(index);
+}
+
+// --- editing -----------------------------------------------------------------------------------
+
+void DbQuery::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged();
+}
+
+void DbQuery::startEdit(State state, int insertAt)
+{
+    if (state == State::Insert) {
+        m_buffer = Row();
+        m_buffer.values.resize(fieldCount());
+        m_buffer.original.resize(fieldCount());
+        m_buffer.status = UpdateStatus::Inserted;
+    } else {
+        m_buffer = m_rows[m_current];
+    }
+    m_modified = QVector<bool>(fieldCount(), false);
+    m_insertAt = insertAt;
+    setState(state);
+    emit currentChanged();
+    if (state == State::Insert && m_afterInsert)
+        m_afterInsert(*this);
+}
+
+void DbQuery::insert()
+{
+    requireBuffered("Insert");
+    checkBrowseMode();
+    startEdit(State::Insert, m_current < 0 ? 0 : m_current);
+}
+
+void DbQuery::append()
+{
+    requireBuffered("Append");
+    checkBrowseMode();
+    startEdit(State::Insert, int(m_rows.size()));
+}
+
+void DbQuery::edit()
+{
+    requireBuffered("Edit");
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    if (m_current < 0)
+        throw DbError(QStringLiteral("Cannot edit: the dataset has no current row"));
+    startEdit(State::Edit, -1);
+}
+
+void DbQuery::post()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    if (m_checkRequired) {
+        for (const auto &f : m_fields) {
+            const QVariant &v = m_buffer.values.at(f->index());
+            if (f->required() && (!v.isValid() || v.isNull()))
+                throw DbError(QStringLiteral("Field '%1' must have a value").arg(f->name()));
+        }
+    }
+
+    const State editState = m_state;
+    const int before = m_current;
+    const Row previous = editState == State::Edit ? m_rows[m_current] : Row();
+    Row row = m_buffer;
+    if (editState == State::Insert) {
+        row.changeSeq = ++m_changeSeq;
+        m_rows.insert(m_insertAt, row);
+        m_current = m_insertAt;
+    } else if (!sameValues(row.values, previous.values)) {
+        if (row.status == UpdateStatus::Unmodified) {
+            row.status = UpdateStatus::Modified;
+            row.changeSeq = ++m_changeSeq;
+        }
+        m_rows[m_current] = row;
+    }
+    setState(State::Browse);
+
+    if (!m_cachedUpdates) {
+        try {
+            applyUpdates();
+        } catch (...) {
+            // Back to where the edit stood, with the user's values.
+            if (editState == State::Insert)
+                m_rows.removeAt(m_current);
+            else
+                m_rows[before] = previous;
+            m_current = before;
+            m_state = editState;
+            emit stateChanged();
+            throw;
+        }
+    }
+    emit rowsReset();
+    emit currentChanged();
+    if (m_afterPost)
+        m_afterPost(*this);
+}
+
+void DbQuery::cancel()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    m_buffer = Row();
+    m_modified.clear();
+    setState(State::Browse);
+    emit currentChanged();
+}
+
+void DbQuery::deleteRecord()
+{
+    requireBuffered("Delete");
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    if (m_current < 0)
+        throw DbError(QStringLiteral("Cannot delete: the dataset has no current row"));
+
+    const int at = m_current;
+    Row row = m_rows.takeAt(at);
+    const bool wasInserted = row.status == UpdateStatus::Inserted;
+    if (!wasInserted) {
+        row.status = UpdateStatus::Deleted;
+        row.changeSeq = ++m_changeSeq;
+        row.position = at;
+        m_deleted.append(row);
+    }
+    m_current = std::min(at, int(m_rows.size()) - 1);
+    m_eof = m_rows.isEmpty();
+
+    if (!m_cachedUpdates && !wasInserted) {
+        try {
+            applyUpdates();
+        } catch (...) {
+            m_deleted.removeLast();
+            row.status = UpdateStatus::Unmodified;
+            m_rows.insert(at, row);
+            m_current = at;
+            m_eof = false;
+            throw;
+        }
+    }
+    emit rowsReset();
+    emit currentChanged();
+    if (m_afterDelete)
+        m_afterDelete(*this);
+}
+
+DbQuery::UpdateStatus DbQuery::updateStatus() const
+{
+    if (m_state == State::Insert)
+        return UpdateStatus::Inserted;
+    if (!m_uniDirectional && m_current >= 0 && m_current < m_rows.size())
+        return m_rows[m_current].status;
+    return UpdateStatus::Unmodified;
+}
+
+// --- cached updates ------------------------------------------------------------------------------
+
+bool DbQuery::updatesPending() const
+{
+    return changeCount() > 0;
+}
+
+int DbQuery::changeCount() const
+{
+    int count = int(m_deleted.size());
+    for (const Row &r : m_rows)
+        count += r.status != UpdateStatus::Unmodified ? 1 : 0;
+    return count;
+}
+
+void DbQuery::applyUpdates()
+{
+    requireActive();
+    checkBrowseMode();
+    QVector<Row *> changes;
+    for (Row &r : m_rows) {
+        if (r.status != UpdateStatus::Unmodified)
+            changes.append(&r);
+    }
+    for (Row &r : m_deleted)
+        changes.append(&r);
+    if (changes.isEmpty())
+        return;
+    std::sort(changes.begin(), changes.end(), [](const Row *a, const Row *b) { return a->changeSeq < b->changeSeq; });
+    applyRows(changes);
+}
+
+void DbQuery::applyRows(QVector<Row *> rows)
+{
+    if (m_updateTable.isEmpty())
+        throw DbError(QStringLiteral("The query has no update table to apply its changes to"));
+    DbConnection &conn = liveConnection();
+    conn.open();
+    conn.checkFreeFor(this);
+    const bool ownTransaction = !conn.inTransaction();
+    if (ownTransaction)
+        conn.startTransaction();
+    try {
+        for (const Row *row : rows) {
+            QVector<UpdateSqlBuilder::Column> columns;
+            columns.reserve(fieldCount());
+            for (const auto &f : m_fields)
+                columns.append({f->name(), f->type(), f->providerFlags(), row->values.at(f->index()),
+                                row->original.at(f->index())});
+            const auto kind = row->status == UpdateStatus::Inserted ? UpdateSqlBuilder::Kind::Insert
+                : row->status == UpdateStatus::Deleted             ? UpdateSqlBuilder::Kind::Delete
+                                                                   : UpdateSqlBuilder::Kind::Update;
+            const UpdateSqlBuilder::Statement statement = UpdateSqlBuilder::build(kind, m_updateTable, columns);
+            if (statement.sql.isEmpty())
+                continue;
+            QSqlQuery q(conn.database());
+            StatementRunner::run(q, conn, statement.sql, statement.params);
+            const int affected = q.numRowsAffected();
+            if (affected != 1) {
+                throw DbError(QStringLiteral("%1 affected %2 rows of %3 instead of 1 (the row was changed or removed meanwhile)")
+                                  .arg(statement.sql.section(QLatin1Char(' '), 0, 0))
+                                  .arg(affected)
+                                  .arg(m_updateTable));
+            }
+        }
+        if (ownTransaction)
+            conn.commit();
+    } catch (...) {
+        if (ownTransaction && conn.inTransaction()) {
+            try {
+                conn.rollback();
+            } catch (const DbError &) {
+                // the apply's own error is the one to report
+            }
+        }
+        throw;
+    }
+    if (ownTransaction)
+        commitUpdates();
+}
+
+void DbQuery::commitUpdates()
+{
+    m_deleted.clear();
+    for (Row &r : m_rows) {
+        r.status = UpdateStatus::Unmodified;
+        r.original = r.values;
+        r.changeSeq = 0;
+    }
+}
+
+void DbQuery::cancelUpdates()
+{
+    cancel();
+    QVector<Row> kept;
+    for (Row &r : m_rows) {
+        if (r.status == UpdateStatus::Inserted)
+            continue;
+        r.values = r.original;
+        r.status = UpdateStatus::Unmodified;
+        r.changeSeq = 0;
+        kept.append(r);
+    }
+    std::sort(m_deleted.begin(), m_deleted.end(), [](const Row &a, const Row &b) { return a.position < b.position; });
+    for (Row &r : m_deleted) {
+        r.values = r.original;
+        r.status = UpdateStatus::Unmodified;
+        r.changeSeq = 0;
+        kept.insert(std::min(r.position, int(kept.size())), r);
+    }
+    m_deleted.clear();
+    m_rows = kept;
+    if (isActive()) {
+        m_current = m_rows.isEmpty() ? -1 : std::clamp(m_current, 0, int(m_rows.size()) - 1);
+        m_eof = m_rows.isEmpty();
+    }
+    emit rowsReset();
+    emit currentChanged();
+}

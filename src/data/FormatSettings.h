@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QChar>
+#include <QLocale>
+#include <QString>
+
+// The format settings by which values turn into text: the system locale's
+// separators, with the module's own short date pattern "dd/mm/yyyy".
+struct FormatSettings
+{
+    QChar decimalSeparator = QLatin1Char('.');
+    QChar dateSeparator = QLatin1Char('/');
+    QChar timeSeparator = QLatin1Char(':');
+
+    /// Settings of `locale` with the short date pattern day/month/four-digit year.
+    static FormatSettings fromLocale(const QLocale &locale);
+
+    /// The process-wide settings (taken from the default QLocale the first time).
+    static const FormatSettings &global();
+    static void setGlobal(const FormatSettings &settings);
+
+    /// "dd/MM/yyyy" with this date separator, as a QDateTime format.
+    QString shortDateFormat() const;
+    /// "hh:mm:ss" with this time separator, as a QDateTime format.
+    QString longTimeFormat() const;
+};

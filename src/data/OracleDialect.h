@@ -1,0 +1,33 @@
+#pragma once
+
+#include "SqlDialect.h"
+
+// The host's Oracle database through Qt's QOCI driver: statements exactly as
+// the module has always sent them, parameters bound by name.
+class OracleDialect final : public SqlDialect
+{
+public:
+    QString name() const override { return QStringLiteral("Oracle"); }
+
+    QString driverSql(const QString &sql, const ParsedSql &parsed) const override;
+    bool bindsByName() const override { return true; }
+    QVariant driverValue(ParamType type, const QVariant &value) const override;
+    QString typedParameter(const QString &name, ParamType type) const override;
+
+    SourceColumn classify(const QSqlField &field) const override;
+    bool streamingHoldsConnection() const override { return false; }
+
+    QString enableRole(const QString &role, const QString &password) const override;
+    QString callProcedure(const QString &name, const QStringList &arguments) const override;
+
+    QString functionCall(const QString &name) const override;
+    QString fromDual(const QString &keyword) const override;
+    QString nextValue(const QString &sequence) const override;
+    QString serverClock() const override;
+    QString nvl(const QString &expression, const QString &fallback) const override;
+    QString concat(const QStringList &parts) const override;
+    QString dateToChar(const QString &expression, const QString &format) const override;
+    QString numberToChar(const QString &expression, const QString &format) const override;
+    QString derivedTable(const QString &select, const QString &alias) const override;
+    OuterJoin outerJoin(const QString &table, const QString &leftColumn, const QString &rightColumn) const override;
+};

@@ -1,0 +1,169 @@
+#include "PostgresDialect.h"
+
+#include <QDateTime>
+
+namespace {
+
+// PostgreSQL type oids that QPSQL reports as a field's type id.
+enum PgType {
+    Bool = 16, Bytea = 17, Name = 19, Int8 = 20, Int2 = 21, Int4 = 23, Text = 25, Oid = 26,
+    Float4 = 700, Float8 = 701, Bpchar = 1042, Varchar = 1043, DateOid = 1082,
+    Timestamp = 1114, TimestampTz = 1184, Numeric = 1700,
+};
+
+} // namespace
+
+QString PostgresDialect::driverSql(const QString &sql, const ParsedSql &parsed) const
+{
+    // Each distinct name becomes one positional marker, so a name used
+    // several times is bound once.
+    QString result = sql;
+    for (int i = int(parsed.occurrences.size()) - 1; i >= 0; --i) {
+        const auto &o = parsed.occurrences.at(i);
+        result.replace(o.position, o.length, QLatin1Char('$') + QString::number(o.index + 1));
+    }
+    return result;
+}
+
+QVariant PostgresDialect::driverValue(ParamType type, const QVariant &value) const
+{
+    const bool null = !value.isValid() || value.isNull();
+    switch (type) {
+    case ParamType::Float:
+        return null ? QVariant(QMetaType(QMetaType::Double)) : QVariant(value.toDouble());
+    case ParamType::Date:
+        // Sent as wall-clock text: the stand-in's columns carry no time zone.
+        return null ? QVariant(QMetaType(QMetaType::QString))
+                    : QVariant(value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    case ParamType::DateTime:
+        return null ? QVariant(QMetaType(QMetaType::QString))
+                    : QVariant(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+    case ParamType::Unknown:
+        return value;
+    case ParamType::Text:
+        break;
+    }
+    const QString text = value.toString();
+    return (null || text.isEmpty()) ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
+}
+
+QString PostgresDialect::typedParameter(const QString &name, ParamType type) const
+{
+    switch (type) {
+    case ParamType::Float: return QStringLiteral("CAST(:%1 AS numeric)").arg(name);
+    case ParamType::Date: return QStringLiteral("CAST(:%1 AS date)").arg(name);
+    case ParamType::DateTime: return QStringLiteral("CAST(:%1 AS timestamp(0))").arg(name);
+    case ParamType::Text: return QStringLiteral("CAST(:%1 AS text)").arg(name);
+    case ParamType::Unknown: break;
+    }
+    return QLatin1Char(':') + name;
+}
+
+SourceColumn PostgresDialect::classify(const QSqlField &field) const
+{
+    SourceColumn c;
+    switch (field.typeID()) {
+    case Numeric:
+        // QPSQL: numeric(p,s) reports p as length and s as precision; a
+        // computed numeric reports -1 for both, like a NUMBER without precision.
+        return TypeMapping::classifyNumber(field.length(), field.precision(),
+                                           field.length() < 0 && field.precision() < 0);
+    case Int2: c.kind = SourceKind::Integer; c.integerBytes = 2; return c;
+    case Int4:
+    case Oid: c.kind = SourceKind::Integer; c.integerBytes = 4; return c;
+    case Int8: c.kind = SourceKind::Integer; c.integerBytes = 8; return c;
+    case Float4:
+    case Float8: c.kind = SourceKind::Float; return c;
+    case Timestamp:
+    case TimestampTz: c.kind = SourceKind::DateTime; return c;
+    case DateOid: c.kind = SourceKind::Date; return c;
+    case Text: c.kind = SourceKind::Memo; return c;
+    case Bytea: c.kind = SourceKind::Blob; return c;
+    case Bool: c.kind = SourceKind::Boolean; return c;
+    case Name:
+    case Bpchar:
+    case Varchar: c.kind = SourceKind::String; return c;
+    default: break;
+    }
+    c.kind = SourceKind::String;
+    return c;
+}
+
+QString PostgresDialect::routineName(const QString &oracleName)
+{
+    QStringList parts = oracleName.split(QLatin1Char('.'));
+    if (parts.size() == 3)
+        return parts.at(0) + QLatin1Char('.') + parts.at(1) + QLatin1Char('_') + parts.at(2);
+    return oracleName;
+}
+
+QString PostgresDialect::enableRole(const QString &role, const QString &) const
+{
+    // The stand-in checks the password in telka.set_role; it travels as a bound value.
+    return QStringLiteral("SELECT telka.set_role('%1', :role_password)").arg(role);
+}
+
+QString PostgresDialect::callProcedure(const QString &name, const QStringList &arguments) const
+{
+    // The stand-in's procedures are functions returning void: QPSQL prepares
+    // statements with parameters, and CALL cannot be prepared.
+    return QStringLiteral("SELECT %1(%2)").arg(routineName(name), arguments.join(QLatin1String(", ")));
+}
+
+QString PostgresDialect::functionCall(const QString &name) const
+{
+    return routineName(name) + QLatin1String("()");
+}
+
+QString PostgresDialect::fromDual(const QString &) const
+{
+    return QString();
+}
+
+QString PostgresDialect::nextValue(const QString &sequence) const
+{
+    QString quoted = sequence;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QStringLiteral("nextval('%1')").arg(quoted);
+}
+
+QString PostgresDialect::serverClock() const
+{
+    // The server's clock now (not the start of the transaction), to the second.
+    return QStringLiteral("CAST(clock_timestamp() AS timestamp(0))");
+}
+
+QString PostgresDialect::nvl(const QString &expression, const QString &fallback) const
+{
+    return QStringLiteral("coalesce(%1, %2)").arg(expression, fallback);
+}
+
+QString PostgresDialect::concat(const QStringList &parts) const
+{
+    return QStringLiteral("nullif(concat(%1), '')").arg(parts.join(QLatin1String(", ")));
+}
+
+QString PostgresDialect::dateToChar(const QString &expression, const QString &format) const
+{
+    return QStringLiteral("to_char(%1, '%2')").arg(expression, format);
+}
+
+QString PostgresDialect::numberToChar(const QString &expression, const QString &format) const
+{
+    // Oracle fills the whole width, sign position included, with '#' on overflow;
+    // PostgreSQL leaves the sign position blank.
+    const QString overflow(format.size() + 1, QLatin1Char('#'));
+    const QString plain = QStringLiteral("to_char(%1, '%2')").arg(expression, format);
+    return QStringLiteral("(case when strpos(%1, '#') > 0 then '%2' else %1 end)").arg(plain, overflow);
+}
+
+QString PostgresDialect::derivedTable(const QString &select, const QString &alias) const
+{
+    return QStringLiteral("(%1) %2").arg(select, alias.isEmpty() ? QStringLiteral("derived") : alias);
+}
+
+SqlDialect::OuterJoin PostgresDialect::outerJoin(const QString &table, const QString &leftColumn,
+                                                 const QString &rightColumn) const
+{
+    return {QStringLiteral(" left join %1 on %2 = %3").arg(table, leftColumn, rightColumn), QString()};
+}

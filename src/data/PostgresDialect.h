@@ -1,0 +1,40 @@
+#pragma once
+
+#include "SqlDialect.h"
+
+// The PostgreSQL stand-in of the host's database through Qt's QPSQL driver.
+// It gives the same results as the host's Oracle statements: packaged
+// routines are schema functions named package_routine, DUAL is not needed,
+// a NULL inside a concatenation counts as the empty text, and an empty text
+// binds as NULL, as Oracle stores it.
+class PostgresDialect final : public SqlDialect
+{
+public:
+    QString name() const override { return QStringLiteral("PostgreSQL"); }
+
+    QString driverSql(const QString &sql, const ParsedSql &parsed) const override;
+    bool bindsByName() const override { return false; }
+    QVariant driverValue(ParamType type, const QVariant &value) const override;
+    QString typedParameter(const QString &name, ParamType type) const override;
+
+    SourceColumn classify(const QSqlField &field) const override;
+    bool streamingHoldsConnection() const override { return true; }
+
+    QString enableRole(const QString &role, const QString &password) const override;
+    QString callProcedure(const QString &name, const QStringList &arguments) const override;
+
+    QString functionCall(const QString &name) const override;
+    QString fromDual(const QString &keyword) const override;
+    QString nextValue(const QString &sequence) const override;
+    QString serverClock() const override;
+    QString nvl(const QString &expression, const QString &fallback) const override;
+    QString concat(const QStringList &parts) const override;
+    QString dateToChar(const QString &expression, const QString &format) const override;
+    QString numberToChar(const QString &expression, const QString &format) const override;
+    QString derivedTable(const QString &select, const QString &alias) const override;
+    OuterJoin outerJoin(const QString &table, const QString &leftColumn, const QString &rightColumn) const override;
+
+    /// "TELKA.PKG_TELKA.SET_EMPRESA" -> "TELKA.PKG_TELKA_SET_EMPRESA": a package routine
+    /// of the host is a function of the schema named after package and routine.
+    static QString routineName(const QString &oracleName);
+};

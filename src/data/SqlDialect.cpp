@@ -1,0 +1,26 @@
+#include "SqlDialect.h"
+
+#include "DbError.h"
+#include "OracleDialect.h"
+#include "PostgresDialect.h"
+
+const SqlDialect &SqlDialect::oracle()
+{
+    static const OracleDialect dialect;
+    return dialect;
+}
+
+const SqlDialect &SqlDialect::postgres()
+{
+    static const PostgresDialect dialect;
+    return dialect;
+}
+
+const SqlDialect &SqlDialect::forDriver(const QString &driverName)
+{
+    if (driverName == QLatin1String("QOCI"))
+        return oracle();
+    if (driverName == QLatin1String("QPSQL"))
+        return postgres();
+    throw DbError(QStringLiteral("Unsupported database driver '%1' (expected QOCI or QPSQL)").arg(driverName));
+}
