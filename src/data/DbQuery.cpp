@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -609,6 +610,9 @@ void DbQuery::applyRows(QVector<Row *> rows)
     const bool ownTransaction = !conn.inTransaction();
     if (ownTransaction)
         conn.startTransaction();
+    // Outlives the rollback: the driver frees a prepared statement when the
+    // query object goes, which an aborted transaction would refuse.
+    std::optional<QSqlQuery> q;
     try {
         for (const Row *row : rows) {
             QVector<UpdateSqlBuilder::Column> columns;
@@ -622,9 +626,9 @@ void DbQuery::applyRows(QVector<Row *> rows)
             const UpdateSqlBuilder::Statement statement = UpdateSqlBuilder::build(kind, m_updateTable, columns);
             if (statement.sql.isEmpty())
                 continue;
-            QSqlQuery q(conn.database());
-            StatementRunner::run(q, conn, statement.sql, statement.params);
-            const int affected = q.numRowsAffected();
+            q.emplace(conn.database());
+            StatementRunner::run(*q, conn, statement.sql, statement.params);
+            const int affected = q->numRowsAffected();
             if (affected != 1) {
                 throw DbError(QStringLiteral("%1 affected %2 rows of %3 instead of 1 (the row was changed or removed meanwhile)")
                                   .arg(statement.sql.section(QLatin1Char(' '), 0, 0))
@@ -642,6 +646,7 @@ void DbQuery::applyRows(QVector<Row *> rows)
                 // the apply's own error is the one to report
             }
         }
+        q.reset();
         throw;
     }
     if (ownTransaction)

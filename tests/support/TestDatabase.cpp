@@ -1,0 +1,115 @@
+#include "TestDatabase.h"
+
+#include "DbError.h"
+#include "DbQuery.h"
+#include "SqlDialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <stdexcept>
+
+namespace {
+
+QSqlDatabase adminDatabase(const QString &connectionName, const QString &database)
+{
+    QSqlDatabase db = QSqlDatabase::contains(connectionName) ? QSqlDatabase::database(connectionName, false)
+                                                             : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(TestDatabase::requiredEnv("PGHOST"));
+    db.setPort(TestDatabase::requiredEnv("PGPORT").toInt());
+    db.setUserName(TestDatabase::requiredEnv("PGUSER"));
+    db.setDatabaseName(database);
+    if (!db.isOpen() && !db.open())
+        throw std::runtime_error(("cannot reach the test server: " + db.lastError().text()).toStdString());
+    return db;
+}
+
+void exec(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw std::runtime_error((sql + QLatin1String(": ") + q.lastError().text()).toStdString());
+}
+
+} // namespace
+
+QString TestDatabase::requiredEnv(const char *name)
+{
+    const QString value = qEnvironmentVariable(name);
+    if (value.isEmpty()) {
+        throw std::runtime_error(std::string(name)
+                                 + " is not set: run the tests through scripts/test.sh, which starts the test server");
+    }
+    return value;
+}
+
+TestDatabase::TestDatabase(const QString &name)
+    : m_name(name.toLower())
+    , m_adminConnection(QStringLiteral("test-admin-") + name)
+{
+    const QString templ = requiredEnv("NEOGRID_TEST_TEMPLATE");
+    {
+        QSqlDatabase server = adminDatabase(m_adminConnection + QLatin1String("-server"), QStringLiteral("postgres"));
+        exec(server, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+        exec(server, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_name, templ));
+        server.close();
+    }
+    QSqlDatabase::removeDatabase(m_adminConnection + QLatin1String("-server"));
+}
+
+TestDatabase::~TestDatabase()
+{
+    if (QSqlDatabase::contains(m_adminConnection)) {
+        QSqlDatabase::database(m_adminConnection, false).close();
+        QSqlDatabase::removeDatabase(m_adminConnection);
+    }
+    try {
+        {
+            QSqlDatabase server = adminDatabase(m_adminConnection + QLatin1String("-server"), QStringLiteral("postgres"));
+            exec(server, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+            server.close();
+        }
+        QSqlDatabase::removeDatabase(m_adminConnection + QLatin1String("-server"));
+    } catch (const std::exception &) {
+        // the server went away first; nothing left to clean
+    }
+}
+
+QString TestDatabase::uri() const
+{
+    return QStringLiteral("postgresql://127.0.0.1:%1/%2").arg(requiredEnv("NEOGRID_TEST_PORT"), m_name);
+}
+
+void TestDatabase::adminExec(const QString &sql) const
+{
+    exec(adminDatabase(m_adminConnection, m_name), sql);
+}
+
+QVariant TestDatabase::adminValue(const QString &sql) const
+{
+    QSqlQuery q(adminDatabase(m_adminConnection, m_name));
+    if (!q.exec(sql) || !q.next())
+        throw std::runtime_error((sql + QLatin1String(": ") + q.lastError().text()).toStdString());
+    return q.value(0);
+}
+
+std::unique_ptr<DbConnection> TestDatabase::connection(bool enableRole) const
+{
+    auto c = std::make_unique<DbConnection>();
+    c->setDriverName(QStringLiteral("QPSQL"));
+    c->setDatabaseName(uri());
+    c->setUserName(requiredEnv("NEOGRID_TEST_USER"));
+    c->setPassword(requiredEnv("NEOGRID_PASSWORD"));
+    if (enableRole) {
+        const QString rolePassword = requiredEnv("NEOGRID_ROLE_PASSWORD");
+        c->setAfterConnect([rolePassword](DbConnection &conn) {
+            DbQuery role(&conn);
+            role.setSecret(true);
+            role.setSql({conn.dialect().enableRole(QStringLiteral("TELKA_USER"), rolePassword)});
+            role.paramByName(QStringLiteral("role_password")).setText(rolePassword);
+            role.execSql();
+        });
+    }
+    return c;
+}
