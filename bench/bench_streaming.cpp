@@ -1,5 +1,6 @@
-// Reads every sale item of one company through a unidirectional query,
-// turning each value into its text form as the export writers do, and prints
+// Reads every sale item of one company through a unidirectional query shaped
+// like the export's (dates already text, computed numbers), turning each value
+// into its text form as the export writers do, and prints
 // rows, time and the process's peak memory. With --buffered the same rows
 // are read into the query's buffer instead, for comparison.
 //
@@ -60,7 +61,7 @@ int main(int argc, char *argv[])
         q.setUniDirectional(!parser.isSet("buffered"));
         q.setSql({QStringLiteral("select 'V' tipo_registro, n.numero_documento, i.codigo_produto, i.quantidade * 1000 quantidade,"),
                   QStringLiteral("       trunc(i.total_item, 2) * 100 valor, to_char(n.data_emissao, 'YYYYMMDD') data_emissao,"),
-                  QStringLiteral("       n.cep_dest, i.cfop, n.data_emissao emissao"),
+                  QStringLiteral("       n.cep_dest, trunc(i.cfop) cfop"),
                   QStringLiteral("  from telka_nfe.nota_fiscal n, telka_nfe.item_nota i"),
                   QStringLiteral(" where i.id_nota_fiscal = n.id_nota_fiscal and n.codigo_empresa = :codigo_empresa")});
         q.paramByName(QStringLiteral("codigo_empresa")).setFloat(parser.value("company").toDouble());
