@@ -46,7 +46,7 @@ void DbConnection::setPassword(const QString &password) { m_password = password;
 
 void DbConnection::setParam(const QString &name, const QString &value)
 {
-    m_params.insert(name.toUpper(), value);
+    m_params.insert(name.toUpper(), {name, value});
 }
 
 void DbConnection::removeParam(const QString &name)
@@ -59,7 +59,21 @@ std::optional<QString> DbConnection::param(const QString &name) const
     const auto it = m_params.constFind(name.toUpper());
     if (it == m_params.constEnd())
         return std::nullopt;
-    return *it;
+    return it->second;
+}
+
+void DbConnection::copyParametersFrom(const DbConnection &other)
+{
+    m_driver = other.m_driver;
+    m_database = other.m_database;
+    m_user = other.m_user;
+    m_password = other.m_password;
+    m_params = other.m_params;
+}
+
+void DbConnection::setBeforeConnect(std::function<void(DbConnection &)> hook)
+{
+    m_beforeConnect = std::move(hook);
 }
 
 void DbConnection::setAfterConnect(std::function<void(DbConnection &)> hook)
@@ -117,6 +131,8 @@ void DbConnection::open()
 {
     if (isOpen())
         return;
+    if (m_beforeConnect)
+        m_beforeConnect(*this);
     const SqlDialect &d = dialect(); // refuses unsupported drivers before anything else
     Q_UNUSED(d);
     if (!QSqlDatabase::isDriverAvailable(m_driver)) {

@@ -41,6 +41,11 @@ public:
     void removeParam(const QString &name);
     std::optional<QString> param(const QString &name) const;
 
+    /// Copies driver, database, user, password and extra parameters of `other`.
+    void copyParametersFrom(const DbConnection &other);
+
+    /// Runs at every opening before the driver connects (to adjust the parameters).
+    void setBeforeConnect(std::function<void(DbConnection &)> hook);
     /// Runs after every successful opening, before open() returns; an error
     /// it throws closes the connection again and leaves open().
     void setAfterConnect(std::function<void(DbConnection &)> hook);
@@ -92,7 +97,8 @@ private:
     QString m_database;
     QString m_user;
     QString m_password;
-    QMap<QString, QString> m_params; // upper-case name -> value
+    QMap<QString, QPair<QString, QString>> m_params; // upper-case name -> (name as given, value)
+    std::function<void(DbConnection &)> m_beforeConnect;
     std::function<void(DbConnection &)> m_afterConnect;
     std::function<void(const QString &)> m_trace;
     bool m_inTransaction = false;

@@ -2,15 +2,6 @@
 
 #include <QSqlError>
 
-DbError::DbError(const QString &message)
-    : std::runtime_error(message.toStdString())
-{
-}
-
-QString DbError::message() const
-{
-    return QString::fromUtf8(what());
-}
 
 DbError DbError::fromSql(const QSqlError &error)
 {

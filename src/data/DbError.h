@@ -1,19 +1,15 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "ModuleError.h"
 
 class QSqlError;
 
-// The one error type of the data layer: carries the database's or the driver's
-// message text unchanged, so that callers can show it as it is.
-class DbError : public std::runtime_error
+// An error of the data layer or of the database, with the database's or the
+// driver's message unchanged, so that callers can show it as it is.
+class DbError : public ModuleError
 {
 public:
-    explicit DbError(const QString &message);
-
-    /// The message as text (the what() bytes are its UTF-8 form).
-    QString message() const;
+    using ModuleError::ModuleError;
 
     /// The database's message of a failed driver call, prefixed by what the driver was doing.
     static DbError fromSql(const QSqlError &error);

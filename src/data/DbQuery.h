@@ -103,6 +103,7 @@ public:
     // --- fields --------------------------------------------------------------------
     int fieldCount() const { return int(m_fields.size()); }
     DbField &field(int index);
+    const DbField &field(int index) const { return const_cast<DbQuery *>(this)->field(index); }
     /// The field named `name` (any letter case); throws DbError when there is none.
     DbField &fieldByName(const QString &name);
     DbField *findField(const QString &name);

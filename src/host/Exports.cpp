@@ -1,0 +1,45 @@
+// The module's exported functions (see neogrid_module.h).
+
+#include "neogrid_module.h"
+
+#include "DbConnection.h"
+#include "GlobalLibrary.h"
+#include "ModuleState.h"
+#include "ParameterBlock.h"
+
+#define NEOGRID_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// Start-up runs when the library is loaded.
+__attribute__((constructor)) void moduleLoaded()
+{
+    ModuleState::startUp();
+}
+
+} // namespace
+
+NEOGRID_EXPORT void DBSyncXE(int32_t, int32_t, const char *parameters)
+{
+    ModuleState::guard([parameters] {
+        const ParameterBlock block = ParameterBlock::parse(QByteArray(parameters ? parameters : ""));
+        DbConnection &connection = Global_Library->DBXConnection();
+        block.applyTo(connection);
+        connection.open();
+    });
+}
+
+NEOGRID_EXPORT void SetEmpresa(double codigo_empresa)
+{
+    ModuleState::guard([codigo_empresa] { Global_Library->SetEmpresa(codigo_empresa); });
+}
+
+NEOGRID_EXPORT void LibExit(void)
+{
+    ModuleState::guard([] { ModuleState::exit(); });
+}
+
+NEOGRID_EXPORT const char *NeoGridLastError(void)
+{
+    return ModuleState::lastError();
+}

@@ -1,0 +1,93 @@
+#include "ModuleState.h"
+
+#include "FormatSettings.h"
+#include "GlobalLibrary.h"
+#include "ModuleError.h"
+
+#include <QApplication>
+#include <QLocale>
+
+#include <exception>
+#include <string>
+
+namespace ModuleState {
+
+namespace {
+
+bool g_loaded = false;
+QApplication *g_ownApplication = nullptr; // only when the host had none
+std::string g_lastError;
+bool g_hasError = false;
+
+int g_argc = 1;
+char g_argv0[] = "neogrid";
+char *g_argv[] = {g_argv0, nullptr};
+
+void record(const std::string &message)
+{
+    g_lastError = message;
+    g_hasError = true;
+}
+
+} // namespace
+
+void startUp()
+{
+    if (g_loaded)
+        return;
+    // Library-mode initialisation: the host's Qt application when it has
+    // one; otherwise one of our own, offscreen when there is no display.
+    if (!QCoreApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        g_ownApplication = new QApplication(g_argc, g_argv);
+    }
+    Global_Library = new TGlobal_Library;
+    // The module's format settings: the system's separators, dates as dd/mm/yyyy.
+    FormatSettings::setGlobal(FormatSettings::fromLocale(QLocale::system()));
+    g_loaded = true;
+}
+
+void exit()
+{
+    if (!g_loaded)
+        throw ModuleError(QStringLiteral("The module has already exited"));
+    g_loaded = false;
+    TGlobal_Library *library = Global_Library;
+    Global_Library = nullptr;
+    delete library; // closes the shared connection
+    QApplication *application = g_ownApplication;
+    g_ownApplication = nullptr;
+    delete application;
+}
+
+bool isLoaded()
+{
+    return g_loaded;
+}
+
+void guard(const std::function<void()> &body)
+{
+    g_hasError = false;
+    g_lastError.clear();
+    try {
+        if (!g_loaded)
+            throw ModuleError(QStringLiteral("The module is not loaded (LibExit was called)"));
+        body();
+    } catch (const ModuleError &e) {
+        record(e.what());
+    } catch (const std::exception &e) {
+        record(e.what());
+    } catch (...) {
+        record("Unknown error in the NeoGrid module");
+    }
+}
+
+const char *lastError()
+{
+    return g_hasError ? g_lastError.c_str() : nullptr;
+}
+
+} // namespace ModuleState

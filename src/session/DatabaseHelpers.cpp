@@ -1,0 +1,96 @@
+#include "DatabaseHelpers.h"
+
+#include "DbConnection.h"
+#include "DbError.h"
+#include "DbQuery.h"
+#include "FieldText.h"
+#include "SqlDialect.h"
+
+std::optional<QString> BuscaValor(DbConnection &connection, const QString &tabela, const QString &coluna,
+                                  const QString &chave, const QString &condicao, const QVariant &valor)
+{
+    DbQuery query(&connection);
+    QStringList lines{QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :1").arg(coluna, tabela, chave)};
+    if (!condicao.isEmpty())
+        lines << QStringLiteral("AND (%1)").arg(condicao);
+    query.setSql(lines);
+    query.paramByName(QStringLiteral("1")).setValue(valor);
+    query.open();
+    if (query.isEmpty())
+        return std::nullopt;
+    return query.field(0).asString();
+}
+
+namespace {
+
+// Leading and trailing blanks and control characters removed.
+QString trimmedName(const QString &name)
+{
+    int start = 0;
+    int end = int(name.size());
+    while (start < end && name.at(start).unicode() <= 0x20)
+        ++start;
+    while (end > start && name.at(end - 1).unicode() <= 0x20)
+        --end;
+    return name.mid(start, end - start);
+}
+
+} // namespace
+
+double ProximoSequencial(DbConnection &connection, const QString &sequencia)
+{
+    const QString name = trimmedName(sequencia);
+    try {
+        const SqlDialect &d = connection.dialect();
+        DbQuery query(&connection);
+        query.setSql({QStringLiteral("SELECT %1 SEQUENCIAL%2").arg(d.nextValue(name), d.fromDual(QStringLiteral("FROM")))});
+        query.open();
+        return query.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
+    } catch (const std::exception &) {
+        throw DbError(QStringLiteral("Sequence %1 não existe!").arg(name));
+    }
+}
+
+QDateTime DataServidor(DbConnection &connection)
+{
+    const SqlDialect &d = connection.dialect();
+    DbQuery query(&connection);
+    query.setSql({QStringLiteral("SELECT %1 \"Data\"%2").arg(d.serverClock(), d.fromDual(QStringLiteral("FROM")))});
+    query.open();
+    const QDateTime now = query.fieldByName(QStringLiteral("Data")).asDateTime();
+    query.close();
+    return now;
+}
+
+bool RegistroAlterado(const DbQuery *query)
+{
+    if (!query || !query->isActive() || query->isEmpty())
+        return false;
+    const DbQuery::State state = query->state();
+    for (int i = 0; i < query->fieldCount(); ++i) {
+        const DbField &f = query->field(i);
+        if (f.isLargeObject()) {
+            if (f.isModified())
+                return true;
+        } else if (state == DbQuery::State::Edit) {
+            if (f.asString() != FieldText::format(f.oldValue(), f.type()))
+                return true;
+        } else if (state == DbQuery::State::Insert) {
+            if (!f.isNull())
+                return true;
+        }
+    }
+    return false;
+}
+
+qint32 EntidadeAtiva(DbConnection &connection, double idEntidade)
+{
+    DbQuery query(&connection);
+    query.setSql({QStringLiteral(" select ativa "), QStringLiteral("   from telka_ven.entidade "),
+                  QStringLiteral("  where id_entidade = :id_entidade ")});
+    query.paramByName(QStringLiteral("id_entidade")).setFloat(idEntidade);
+    query.open();
+    if (query.isEmpty() || query.field(0).isNull())
+        return 0;
+    return qint32(query.field(0).asInteger());
+}

@@ -1,0 +1,114 @@
+#include "GlobalLibrary.h"
+
+#include "DbConnection.h"
+#include "DbError.h"
+#include "DbQuery.h"
+#include "FormatSettings.h"
+#include "HostObjects.h"
+#include "NotificationLog.h"
+#include "SqlDialect.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+TGlobal_Library *Global_Library = nullptr;
+
+namespace {
+
+constexpr const char *kDefaultCompany = "DEFAULT COMPANY";
+
+} // namespace
+
+TGlobal_Library::TGlobal_Library(QObject *parent)
+    : QObject(parent)
+    , m_dbx(new DbConnection(this))
+    , m_threads(new DbConnection(this))
+{
+    const QString driver = driverName();
+    m_dbx->setDriverName(driver);
+    m_dbx->setAfterConnect(&TGlobal_Library::DBXConnectionAfterConnect);
+    // The second connection stays closed; were it opened, it would take the
+    // shared connection's parameters and run the same session set-up.
+    m_threads->setDriverName(driver);
+    m_threads->setBeforeConnect([this](DbConnection &) { SQLconectionThreadsBeforeConnect(); });
+    m_threads->setAfterConnect(&TGlobal_Library::DBXConnectionAfterConnect);
+    m_threads->close();
+}
+
+TGlobal_Library::~TGlobal_Library()
+{
+    m_threads->close();
+    m_dbx->close();
+}
+
+QString TGlobal_Library::driverName()
+{
+    const QString driver = qEnvironmentVariable("NEOGRID_DRIVER");
+    return driver.isEmpty() ? QStringLiteral("QOCI") : driver;
+}
+
+QString TGlobal_Library::rolePassword()
+{
+    const QString password = qEnvironmentVariable("NEOGRID_ROLE_PASSWORD");
+    if (password.isEmpty()) {
+        throw DbError(QStringLiteral("NEOGRID_ROLE_PASSWORD is not set: the database role %1 cannot be enabled")
+                          .arg(QLatin1String(HostObjects::ApplicationRole)));
+    }
+    // The host's SET ROLE takes no bind variables, so the password is part of the statement's text.
+    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!allowed.match(password).hasMatch())
+        throw DbError(QStringLiteral("NEOGRID_ROLE_PASSWORD may hold only letters, digits and '_'"));
+    return password;
+}
+
+double TGlobal_Library::defaultCompany(const DbConnection &connection)
+{
+    QString text = connection.param(QLatin1String(kDefaultCompany)).value_or(QString()).trimmed();
+    const QChar separator = FormatSettings::global().decimalSeparator;
+    if (text.contains(QLatin1Char('.')) && separator != QLatin1Char('.'))
+        return 0; // not a number in the system's format
+    text.replace(separator, QLatin1Char('.'));
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? value : 0;
+}
+
+void TGlobal_Library::DBXConnectionAfterConnect(DbConnection &connection)
+{
+    const SqlDialect &dialect = connection.dialect();
+    DbQuery query(&connection);
+
+    const QString password = rolePassword();
+    query.setSecret(true);
+    query.setSql({dialect.enableRole(QLatin1String(HostObjects::ApplicationRole), password)});
+    if (DbParam *p = query.params().find(QStringLiteral("role_password")))
+        p->setText(password);
+    query.execSql();
+    query.setSecret(false);
+
+    query.setSql({dialect.callProcedure(QLatin1String(HostObjects::SetNlsParameters))});
+    query.execSql();
+
+    query.setSql({dialect.callProcedure(QLatin1String(HostObjects::SetEmpresa), {QStringLiteral(":empresa")})});
+    query.paramByName(QStringLiteral("empresa")).setFloat(defaultCompany(connection));
+    query.execSql();
+}
+
+void TGlobal_Library::SetEmpresa(double codigo_empresa)
+{
+    DbQuery query(m_dbx);
+    query.setSql({m_dbx->dialect().callProcedure(QLatin1String(HostObjects::SetEmpresa), {QStringLiteral(":empresa")})});
+    query.paramByName(QStringLiteral("empresa")).setFloat(codigo_empresa);
+    query.execSql();
+}
+
+void TGlobal_Library::SaveLog(const QString &msg, const QString &Nome)
+{
+    NotificationLog::append(NotificationLog::hostLogFolder(), msg, Nome, QDateTime::currentDateTime());
+}
+
+void TGlobal_Library::SQLconectionThreadsBeforeConnect()
+{
+    m_threads->copyParametersFrom(*m_dbx);
+    m_threads->setParam(QStringLiteral("EnableBCD"), QStringLiteral("False"));
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class DbConnection;
+
+// The session object: owns the module's shared database connection and
+// prepares every session opened on it (application role, national-language
+// parameters, working company). One instance, Global_Library, lives from the
+// module's start-up to LibExit. User-interface thread only.
+class TGlobal_Library : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool ePDVOFFLine READ ePDVOFFLine WRITE setEPDVOFFLine)
+
+public:
+    /// Creates both connections closed; the driver comes from NEOGRID_DRIVER.
+    explicit TGlobal_Library(QObject *parent = nullptr);
+    ~TGlobal_Library() override;
+
+    /// The shared connection on which every query of the module runs.
+    DbConnection &DBXConnection() const { return *m_dbx; }
+    /// A second connection that the module keeps closed.
+    DbConnection &SQLconectionThreads() const { return *m_threads; }
+
+    /// Offline point-of-sale flag; nothing in the module sets it.
+    bool ePDVOFFLine() const { return m_pdvOffline; }
+    void setEPDVOFFLine(bool on) { m_pdvOffline = on; }
+
+    /// Makes `codigo_empresa` the working company of the current database
+    /// session; the stored "DEFAULT COMPANY" stays as it is.
+    void SetEmpresa(double codigo_empresa);
+
+    /// Appends a notification to the day's log file in "LogPDV" beside the host's executable.
+    void SaveLog(const QString &msg, const QString &Nome);
+
+    /// The session set-up, run after every opening of `connection`: enables
+    /// the role TELKA_USER, sets the national-language parameters and the
+    /// working company from the connection's "DEFAULT COMPANY"; the first
+    /// failing statement stops it with the database's message.
+    static void DBXConnectionAfterConnect(DbConnection &connection);
+
+    /// The role password setting NEOGRID_ROLE_PASSWORD; throws when it is
+    /// missing or holds anything but letters, digits and '_'.
+    static QString rolePassword();
+    /// NEOGRID_DRIVER, or QOCI (the host's Oracle database) when unset.
+    static QString driverName();
+    /// "DEFAULT COMPANY" of the connection as a number in the system's
+    /// format; absent, empty or not a number gives 0.
+    static double defaultCompany(const DbConnection &connection);
+
+private:
+    void SQLconectionThreadsBeforeConnect();
+
+    DbConnection *m_dbx;
+    DbConnection *m_threads;
+    bool m_pdvOffline = false;
+};
+
+/// The module's session object (created at start-up, freed by LibExit).
+extern TGlobal_Library *Global_Library;
