@@ -12,6 +12,13 @@
 
 namespace {
 
+// Says why on the test's output (Qt Test only reports "unhandled exception") and stops the test.
+[[noreturn]] void fail(const QString &message)
+{
+    qCritical("%s", qPrintable(message));
+    throw std::runtime_error(message.toStdString());
+}
+
 QSqlDatabase adminDatabase(const QString &connectionName, const QString &database)
 {
     QSqlDatabase db = QSqlDatabase::contains(connectionName) ? QSqlDatabase::database(connectionName, false)
@@ -21,7 +28,7 @@ QSqlDatabase adminDatabase(const QString &connectionName, const QString &databas
     db.setUserName(TestDatabase::requiredEnv("PGUSER"));
     db.setDatabaseName(database);
     if (!db.isOpen() && !db.open())
-        throw std::runtime_error(("cannot reach the test server: " + db.lastError().text()).toStdString());
+        fail(QStringLiteral("cannot reach the test server: ") + db.lastError().text());
     return db;
 }
 
@@ -29,7 +36,7 @@ void exec(QSqlDatabase db, const QString &sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw std::runtime_error((sql + QLatin1String(": ") + q.lastError().text()).toStdString());
+        fail(sql + QLatin1String(": ") + q.lastError().text());
 }
 
 } // namespace
@@ -38,8 +45,7 @@ QString TestDatabase::requiredEnv(const char *name)
 {
     const QString value = qEnvironmentVariable(name);
     if (value.isEmpty()) {
-        throw std::runtime_error(std::string(name)
-                                 + " is not set: run the tests through scripts/test.sh, which starts the test server");
+        fail(QLatin1String(name) + QLatin1String(" is not set: run the tests through scripts/test.sh, which starts the test server"));
     }
     return value;
 }
@@ -90,7 +96,7 @@ QVariant TestDatabase::adminValue(const QString &sql) const
 {
     QSqlQuery q(adminDatabase(m_adminConnection, m_name));
     if (!q.exec(sql) || !q.next())
-        throw std::runtime_error((sql + QLatin1String(": ") + q.lastError().text()).toStdString());
+        fail(sql + QLatin1String(": ") + q.lastError().text());
     return q.value(0);
 }
 

@@ -1,0 +1,85 @@
+// End to end: the sample host loads the built module library and calls its
+// exports against the stand-in database.
+
+#include "TestDatabase.h"
+
+#include <QProcess>
+#include <QTest>
+
+class SampleHostTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+
+    struct Run
+    {
+        int exitCode;
+        QString out;
+        QString err;
+    };
+
+    Run run(const QStringList &extraArgs, const QString &uri, const QMap<QString, QString> &env = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("NEOGRID_DRIVER"), QStringLiteral("QPSQL"));
+        for (auto it = env.begin(); it != env.end(); ++it)
+            environment.insert(it.key(), it.value());
+        QProcess host;
+        host.setProcessEnvironment(environment);
+        host.start(QStringLiteral(NEOGRID_HOST_PATH),
+                   QStringList{"--library", NEOGRID_MODULE_PATH, "--server", uri, "--user",
+                               TestDatabase::requiredEnv("NEOGRID_TEST_USER")} + extraArgs);
+        if (!host.waitForFinished(60000))
+            return {-1, QString(), QStringLiteral("the host did not finish")};
+        return {host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -2,
+                QString::fromUtf8(host.readAllStandardOutput()), QString::fromUtf8(host.readAllStandardError())};
+    }
+
+private slots:
+    void initTestCase() { m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_samplehost")); }
+    void cleanupTestCase() { m_db.reset(); }
+
+    void connectsSetsACompanyAndExits()
+    {
+        const Run r = run({"--default-company", "1", "--set-company", "5"}, m_db->uri());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains(QLatin1String("working company 5")));
+    }
+
+    void failuresEndWithTheMessage_data()
+    {
+        QTest::addColumn<QString>("uri");
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password") << QString() << "NEOGRID_PASSWORD" << "wrong" << "password authentication failed";
+        QTest::newRow("wrong role password") << QString() << "NEOGRID_ROLE_PASSWORD" << "WRONGROLEPASSWORD" << "ORA-01979";
+        QTest::newRow("unreachable server") << "postgresql://127.0.0.1:1/telka" << QString() << QString() << "Connection refused";
+        QTest::newRow("unknown driver") << QString() << "NEOGRID_DRIVER" << "QFOO" << "Unsupported database driver";
+    }
+
+    void failuresEndWithTheMessage()
+    {
+        QFETCH(QString, uri);
+        QFETCH(QString, variable);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        QMap<QString, QString> env;
+        if (!variable.isEmpty())
+            env.insert(variable, value);
+        const Run r = run({}, uri.isEmpty() ? m_db->uri() : uri, env);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(r.err.contains(QLatin1String("neogrid-host: DBSyncXE:")));
+    }
+
+    void passwordNeverOnTheCommandLine()
+    {
+        const Run r = run({"--password", "x"}, m_db->uri());
+        QCOMPARE(r.exitCode, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(SampleHostTest)
+#include "tst_samplehost.moc"

@@ -1,0 +1,185 @@
+// The session object: the set-up after every opening of the shared
+// connection, its order and its stop on failure, and the working company.
+
+#include "DbConnection.h"
+#include "DbError.h"
+#include "DbQuery.h"
+#include "GlobalLibrary.h"
+#include "TestDatabase.h"
+
+#include <QTest>
+
+namespace {
+
+template <typename F>
+QString errorOf(F f)
+{
+    try {
+        f();
+    } catch (const ModuleError &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+// Restores an environment variable when the test ends.
+class EnvOverride
+{
+public:
+    EnvOverride(const char *name, const QByteArray &value)
+        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~EnvOverride()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    QByteArray m_old;
+    bool m_had;
+};
+
+} // namespace
+
+class SessionTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+
+    std::unique_ptr<TGlobal_Library> library(const QString &uri, std::optional<QString> company = QStringLiteral("7"))
+    {
+        auto lib = std::make_unique<TGlobal_Library>();
+        DbConnection &c = lib->DBXConnection();
+        c.setDatabaseName(uri);
+        c.setUserName(TestDatabase::requiredEnv("NEOGRID_TEST_USER"));
+        c.setPassword(TestDatabase::requiredEnv("NEOGRID_PASSWORD"));
+        if (company)
+            c.setParam(QStringLiteral("DEFAULT COMPANY"), *company);
+        return lib;
+    }
+
+    static QVariant sessionValue(DbConnection &c, const QString &expression)
+    {
+        DbQuery q(&c);
+        q.setSql({QStringLiteral("select ") + expression});
+        q.open();
+        return q.field(0).value();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("NEOGRID_DRIVER", "QPSQL");
+        m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_session"));
+    }
+
+    void cleanupTestCase() { m_db.reset(); }
+
+    void setUpRunsInOrder()
+    {
+        auto lib = library(m_db->uri());
+        QStringList sent;
+        lib->DBXConnection().setStatementTrace([&sent](const QString &s) { sent << s; });
+        lib->DBXConnection().open();
+        QCOMPARE(sent, (QStringList{"<statement withheld>", "SELECT TELKA.SET_NLS_PARAMETERS()",
+                                    "SELECT TELKA.PKG_TELKA_SET_EMPRESA(:empresa)"}));
+        DbConnection &c = lib->DBXConnection();
+        QCOMPARE(sessionValue(c, "current_user").toString(), QStringLiteral("telka_user"));
+        QCOMPARE(sessionValue(c, "current_setting('telka.nls_parameters')").toString(), QStringLiteral("SET"));
+        QCOMPARE(sessionValue(c, "telka.pkg_telka_get_empresa()").toString(), QStringLiteral("7"));
+        QVERIFY(!lib->SQLconectionThreads().isOpen());
+        QVERIFY(!lib->ePDVOFFLine());
+    }
+
+    void setEmpresaLastsUntilTheSessionEnds()
+    {
+        auto lib = library(m_db->uri());
+        DbConnection &c = lib->DBXConnection();
+        c.open();
+        lib->SetEmpresa(5);
+        QCOMPARE(sessionValue(c, "telka.pkg_telka_get_empresa()").toString(), QStringLiteral("5"));
+        QCOMPARE(c.param(QStringLiteral("DEFAULT COMPANY")), std::optional<QString>(QStringLiteral("7")));
+        c.close();
+        c.open();
+        QCOMPARE(sessionValue(c, "telka.pkg_telka_get_empresa()").toString(), QStringLiteral("7"));
+    }
+
+    void defaultCompanyText_data()
+    {
+        QTest::addColumn<std::optional<QString>>("setting");
+        QTest::addColumn<double>("company");
+        QTest::newRow("absent") << std::optional<QString>() << 0.0;
+        QTest::newRow("empty") << std::optional<QString>(QString()) << 0.0;
+        QTest::newRow("not a number") << std::optional<QString>(QStringLiteral("abc")) << 0.0;
+        QTest::newRow("digits") << std::optional<QString>(QStringLiteral("123")) << 123.0;
+        QTest::newRow("system decimal separator") << std::optional<QString>(QStringLiteral("1,5")) << 1.5;
+        QTest::newRow("other separator") << std::optional<QString>(QStringLiteral("1.5")) << 0.0;
+    }
+
+    void defaultCompanyText()
+    {
+        QFETCH(std::optional<QString>, setting);
+        QFETCH(double, company);
+        FormatSettings::setGlobal(FormatSettings::fromLocale(QLocale(QLocale::Portuguese, QLocale::Brazil)));
+        DbConnection c;
+        if (setting)
+            c.setParam(QStringLiteral("DEFAULT COMPANY"), *setting);
+        QCOMPARE(TGlobal_Library::defaultCompany(c), company);
+    }
+
+    void absentDefaultCompanySetsZero()
+    {
+        auto lib = library(m_db->uri(), std::nullopt);
+        lib->DBXConnection().open();
+        QCOMPARE(sessionValue(lib->DBXConnection(), "telka.pkg_telka_get_empresa()").toString(), QStringLiteral("0"));
+    }
+
+    void rolePasswordSetting()
+    {
+        {
+            EnvOverride unset("NEOGRID_ROLE_PASSWORD", QByteArray());
+            auto lib = library(m_db->uri());
+            QVERIFY(errorOf([&] { lib->DBXConnection().open(); }).contains(QLatin1String("NEOGRID_ROLE_PASSWORD is not set")));
+            QVERIFY(!lib->DBXConnection().isOpen());
+        }
+        {
+            EnvOverride injected("NEOGRID_ROLE_PASSWORD", "X; DROP ROLE TELKA_USER");
+            auto lib = library(m_db->uri());
+            QVERIFY(errorOf([&] { lib->DBXConnection().open(); }).contains(QLatin1String("only letters, digits")));
+        }
+        {
+            EnvOverride wrong("NEOGRID_ROLE_PASSWORD", "WRONGPASSWORD");
+            auto lib = library(m_db->uri());
+            QStringList sent;
+            lib->DBXConnection().setStatementTrace([&sent](const QString &s) { sent << s; });
+            QVERIFY(errorOf([&] { lib->DBXConnection().open(); }).contains(QLatin1String("ORA-01979")));
+            QCOMPARE(sent, QStringList{"<statement withheld>"}); // the later statements did not run
+        }
+    }
+
+    void setUpStopsAtAMissingProcedure()
+    {
+        TestDatabase broken(QStringLiteral("tst_session_broken"));
+        broken.adminExec(QStringLiteral("drop function telka.set_nls_parameters()"));
+        auto lib = library(broken.uri());
+        QStringList sent;
+        lib->DBXConnection().setStatementTrace([&sent](const QString &s) { sent << s; });
+        const QString error = errorOf([&] { lib->DBXConnection().open(); });
+        QVERIFY2(error.contains(QLatin1String("set_nls_parameters() does not exist")), qPrintable(error));
+        QCOMPARE(sent.size(), 2); // role, then the failing procedure; no SET_EMPRESA
+        QVERIFY(!lib->DBXConnection().isOpen());
+    }
+};
+
+QTEST_GUILESS_MAIN(SessionTest)
+#include "tst_session.moc"
