@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job on the demo database: builds the module, starts a private
-# PostgreSQL instance with the stand-in schema and the demo data, and lists
-# the demo companies through the module's data layer.
+# PostgreSQL instance with the stand-in schema and the demo data, points each
+# demo company at a folder under export/, runs the automatic generation for
+# every company with enabled products, and lists the files and history rows.
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/lib/common.sh"
 
@@ -12,5 +13,23 @@ pg_start
 log "loading the stand-in schema and the demo data"
 load_database telka "$ROOT/db/demo.sql"
 
+EXPORT_DIR="$ROOT/export"
+mkdir -p "$EXPORT_DIR"
+for company in 1 2 3 5 123; do mkdir -p "$EXPORT_DIR/$company"; done
+psql -q -X -v ON_ERROR_STOP=1 -d telka -v dir="$EXPORT_DIR" >/dev/null <<'SQL'
+update telka_fis.empresa set integracao_neogrid_caminho = :'dir' || '/' || codigo_empresa;
+SQL
+
 export NEOGRID_DRIVER=QPSQL
-"$ROOT/build/tools/neogrid-companies" --db "postgresql://127.0.0.1:$PGPORT/telka" --user "$NEOGRID_TEST_USER"
+log "generation run for every company, 01/12/2026 to 14/12/2026"
+status=0
+"$ROOT/build/tools/neogrid-export" --db "postgresql://127.0.0.1:$PGPORT/telka" --user "$NEOGRID_TEST_USER" \
+    --default-company 1 --from 2026-12-01 --to 2026-12-14 || status=$?
+
+log "files written"
+find "$EXPORT_DIR" -type f -newer "$ROOT/db/demo.sql" -printf '%10s  %p\n' | sort -k2
+log "history"
+psql -X -d telka -c "select id_historico_neogrid id, codigo_empresa empresa, data_inicial::date, data_final::date,
+                            automatico, caminho_arquivos, coalesce(mensagem_integracao, 'ok') resultado
+                       from telka_ven.historico_neogrid order by 1"
+exit $status

@@ -36,7 +36,7 @@ build() {
     local dir=$1; shift
     log "building in ${dir#"$ROOT"/}"
     cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)"
+    cmake --build "$dir" --parallel "$(nproc)" >"$dir/build.log" 2>&1 || { tail -60 "$dir/build.log" >&2; die "build failed (log: $dir/build.log)"; }
 }
 
 free_port() {

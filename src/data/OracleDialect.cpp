@@ -146,6 +146,37 @@ QString OracleDialect::numberToChar(const QString &expression, const QString &fo
     return QStringLiteral("to_char(%1,'%2')").arg(expression, format);
 }
 
+QString OracleDialect::decode(const QString &expression, const QString &search, const QString &result,
+                              const QString &otherwise) const
+{
+    return QStringLiteral("decode(%1,%2,%3, %4)").arg(expression, search, result, otherwise);
+}
+
+QString OracleDialect::lpad(const QString &expression, int length, const QString &pad) const
+{
+    return QStringLiteral("LPAD(%1,%2,%3)").arg(expression).arg(length).arg(pad);
+}
+
+QString OracleDialect::serverToday() const
+{
+    return QStringLiteral("trunc(sysdate)");
+}
+
+QString OracleDialect::dateMinusDays(const QString &expression, int days) const
+{
+    return QStringLiteral("%1-%2").arg(expression).arg(days);
+}
+
+QString OracleDialect::binaryText(const QString &expression) const
+{
+    return expression;
+}
+
+QString OracleDialect::firstRowOnly(const QString &selectWithWhere) const
+{
+    return selectWithWhere + QLatin1String(" and rownum = 1");
+}
+
 QString OracleDialect::derivedTable(const QString &select, const QString &alias) const
 {
     return alias.isEmpty() ? QStringLiteral("(%1)").arg(select) : QStringLiteral("(%1) %2").arg(select, alias);

@@ -28,6 +28,13 @@ public:
     QString concat(const QStringList &parts) const override;
     QString dateToChar(const QString &expression, const QString &format) const override;
     QString numberToChar(const QString &expression, const QString &format) const override;
+    QString decode(const QString &expression, const QString &search, const QString &result,
+                   const QString &otherwise) const override;
+    QString lpad(const QString &expression, int length, const QString &pad) const override;
+    QString serverToday() const override;
+    QString dateMinusDays(const QString &expression, int days) const override;
+    QString binaryText(const QString &expression) const override;
+    QString firstRowOnly(const QString &selectWithWhere) const override;
     QString derivedTable(const QString &select, const QString &alias) const override;
     OuterJoin outerJoin(const QString &table, const QString &leftColumn, const QString &rightColumn) const override;
 };

@@ -157,6 +157,38 @@ QString PostgresDialect::numberToChar(const QString &expression, const QString &
     return QStringLiteral("(case when strpos(%1, '#') > 0 then '%2' else %1 end)").arg(plain, overflow);
 }
 
+QString PostgresDialect::decode(const QString &expression, const QString &search, const QString &result,
+                                const QString &otherwise) const
+{
+    return QStringLiteral("(case when %1 = %2 then %3 else %4 end)").arg(expression, search, result, otherwise);
+}
+
+QString PostgresDialect::lpad(const QString &expression, int length, const QString &pad) const
+{
+    // Oracle turns numbers into text by itself; lpad also cuts a longer text.
+    return QStringLiteral("lpad(CAST(%1 AS text), %2, CAST(%3 AS text))").arg(expression).arg(length).arg(pad);
+}
+
+QString PostgresDialect::serverToday() const
+{
+    return QStringLiteral("CAST(clock_timestamp() AS date)");
+}
+
+QString PostgresDialect::dateMinusDays(const QString &expression, int days) const
+{
+    return QStringLiteral("(%1 - %2)").arg(expression).arg(days);
+}
+
+QString PostgresDialect::binaryText(const QString &expression) const
+{
+    return QStringLiteral("(%1) COLLATE \"C\"").arg(expression);
+}
+
+QString PostgresDialect::firstRowOnly(const QString &selectWithWhere) const
+{
+    return selectWithWhere + QLatin1String(" limit 1");
+}
+
 QString PostgresDialect::derivedTable(const QString &select, const QString &alias) const
 {
     return QStringLiteral("(%1) %2").arg(select, alias.isEmpty() ? QStringLiteral("derived") : alias);

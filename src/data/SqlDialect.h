@@ -71,6 +71,19 @@ public:
     /// A number as text with an Oracle number format model ("09"): a sign
     /// position, the digits, and number signs over the whole width on overflow.
     virtual QString numberToChar(const QString &expression, const QString &format) const = 0;
+    /// Oracle's decode with one search: `result` when `expression` equals `search`, else `otherwise`.
+    virtual QString decode(const QString &expression, const QString &search, const QString &result,
+                           const QString &otherwise) const = 0;
+    /// A value (number or text) as text left-padded to `length` with `pad`, cut when longer.
+    virtual QString lpad(const QString &expression, int length, const QString &pad) const = 0;
+    /// The server's date of today, without time.
+    virtual QString serverToday() const = 0;
+    /// A date expression `days` days earlier.
+    virtual QString dateMinusDays(const QString &expression, int days) const = 0;
+    /// A text compared and sorted by its character codes, as Oracle's binary sort does.
+    virtual QString binaryText(const QString &expression) const = 0;
+    /// A one-column select (with a WHERE clause) limited to the first row that the database returns.
+    virtual QString firstRowOnly(const QString &selectWithWhere) const = 0;
     /// A statement used as a table, with its alias (the PostgreSQL stand-in requires one).
     virtual QString derivedTable(const QString &select, const QString &alias) const = 0;
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QSaveFile>
+#include <QString>
+
+// One export file, written line by line: Windows-1252 ("?" for what it cannot
+// hold), no byte-order mark, CR LF after every line. The lines go to a
+// temporary file in the target folder, which replaces the target only when
+// commit() is called; a file that is not committed leaves the earlier file
+// of that name as it was and no temporary file behind.
+class ExportFile
+{
+public:
+    /// The path of `fileName` in `folder`: a backslash between them unless
+    /// the folder is empty or already ends with a slash or a backslash.
+    static QString joinPath(const QString &folder, const QString &fileName);
+
+    /// Starts the temporary file for `path`; throws IoError naming the full
+    /// path and the system's reason when it cannot be created.
+    explicit ExportFile(const QString &path);
+
+    void writeLine(const QString &line);
+    /// Replaces the target with what was written; throws IoError on failure.
+    void commit();
+
+    QString path() const { return m_path; }
+
+private:
+    [[noreturn]] void fail(const QString &what);
+
+    QString m_path;
+    QSaveFile m_file;
+};

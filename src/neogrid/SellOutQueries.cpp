@@ -1,0 +1,301 @@
+#include "SellOutQueries.h"
+
+#include "SqlDialect.h"
+
+namespace SellOutQueries {
+
+namespace {
+
+QString dateParam(const SqlDialect &d, const char *name)
+{
+    return d.typedParameter(QLatin1String(name), ParamType::Date);
+}
+
+// The product's EAN-13 or EAN-14 for the company, else its own code.
+QString barCode(const SqlDialect &d)
+{
+    const QString ean = d.firstRowOnly(QStringLiteral(
+        "select pe.codigo_ean from telka_ven.produto_ean pe"
+        " where pe.sequencial_produto = p.sequencial_produto"
+        " and pe.codigo_empresa = e.codigo_empresa and pe.padrao in ('13','14')"));
+    return d.nvl(QStringLiteral("(%1)").arg(ean), QStringLiteral("p.codigo_produto"));
+}
+
+QString representative(const SqlDialect &d)
+{
+    return d.concat({QStringLiteral("r.codigo_representante"), QStringLiteral("'-'"), QStringLiteral("r.razao_social")});
+}
+
+QString fileName(const SqlDialect &d, const char *kind)
+{
+    return d.concat({d.lpad(QStringLiteral("E.CODIGO_EMPRESA"), 2, QStringLiteral("0")), QStringLiteral("'_ACC_'"),
+                     QStringLiteral("'%1_'").arg(QLatin1String(kind)),
+                     d.dateToChar(d.typedParameter(QStringLiteral("data_final"), ParamType::DateTime), QStringLiteral("YYYYMMDD")),
+                     QStringLiteral("'.txt'")});
+}
+
+// The company, its integration supplier, its parameters and its enabled products.
+const QStringList kCompanyProductTables{
+    QStringLiteral("  from telka_fis.empresa e"),
+    QStringLiteral("      ,telka_mat.fornecedor f"),
+    QStringLiteral("      ,telka_ven.parametros pa"),
+    QStringLiteral("      ,telka_ven.produto_neogrid pn"),
+    QStringLiteral("      ,telka_ven.produto p"),
+};
+const QStringList kCompanyProductJoins{
+    QStringLiteral(" where e.codigo_empresa = :codigo_empresa"),
+    QStringLiteral("   and f.codigo_fornecedor = e.integracao_neogrid_fornec"),
+    QStringLiteral("   and pa.codigo_empresa = e.codigo_empresa"),
+    QStringLiteral("   and pn.codigo_empresa = e.codigo_empresa"),
+    QStringLiteral("   and p.sequencial_produto = pn.sequencial_produto"),
+};
+
+// Notes of the period with items of the enabled products.
+QStringList noteJoins(const SqlDialect &d)
+{
+    return {QStringLiteral("   and nf.codigo_empresa = e.codigo_empresa"),
+            QStringLiteral("   and nf.data_emissao between %1 and %2").arg(dateParam(d, "data_inicial"), dateParam(d, "data_final")),
+            QStringLiteral("   and inf.id_nota_fiscal = nf.id_nota_fiscal"),
+            QStringLiteral("   and inf.codigo_produto = p.codigo_produto")};
+}
+
+// The rows of both branches: sales (outgoing notes of situation A or C with
+// an order category of operation V, B or O) and returns (incoming notes of
+// situation A tied to an order by a return report). `outgoingColumns` and
+// `returnColumns` are the select lists of each.
+QStringList salesAndReturns(const SqlDialect &d, const QStringList &outgoingColumns, const QStringList &returnColumns)
+{
+    QStringList lines = outgoingColumns;
+    lines << kCompanyProductTables
+          << QStringLiteral("      ,telka_nfe.nota_fiscal nf")
+          << QStringLiteral("      ,telka_nfe.item_nota inf")
+          << QStringLiteral("      ,telka_mat.nota_saida ns")
+          << QStringLiteral("      ,telka_fin.cliente t")
+          << QStringLiteral("      ,telka_ven.categoria_pedido cp")
+          << QStringLiteral("      ,telka_ven.pedido pe")
+          << QStringLiteral("      ,telka_fin.representante r")
+          << kCompanyProductJoins << noteJoins(d)
+          << QStringLiteral("   and nf.situacao in ('A','C')")
+          << QStringLiteral("   and ns.id_nota_fiscal = nf.id_nota_fiscal")
+          << QStringLiteral("   and t.codigo_cliente = ns.codigo_cliente")
+          << QStringLiteral("   and cp.sequencial_categoria_pedido = ns.sequencial_categoria_pedido")
+          << QStringLiteral("   and cp.operacao in ('V','B','O')")
+          << QStringLiteral("   and pe.sequencial_pedido = ns.sequencial_pedido")
+          << QStringLiteral("   and r.codigo_representante = pe.codigo_representante")
+          << QStringLiteral(" union all");
+    lines << returnColumns << kCompanyProductTables
+          << QStringLiteral("      ,telka_nfe.nota_fiscal nf")
+          << QStringLiteral("      ,telka_nfe.item_nota inf")
+          << QStringLiteral("      ,telka_mat.nota_entrada ne")
+          << QStringLiteral("      ,telka_fin.cliente t")
+          << QStringLiteral("      ,telka_mat.categoria_nota_entrada cne")
+          << QStringLiteral("      ,telka_ven.boletim_ocorrencia_dev b")
+          << QStringLiteral("      ,telka_ven.pedido pe")
+          << QStringLiteral("      ,telka_fin.representante r")
+          << kCompanyProductJoins << noteJoins(d)
+          << QStringLiteral("   and nf.situacao = 'A'")
+          << QStringLiteral("   and ne.id_nota_fiscal = nf.id_nota_fiscal")
+          << QStringLiteral("   and t.codigo_cliente = ne.codigo_cliente")
+          << QStringLiteral("   and cne.sequencial_categoria_entrada = ne.sequencial_categoria_entrada")
+          << QStringLiteral("   and b.sequencial_nota_entrada = ne.sequencial_nota_entrada")
+          << QStringLiteral("   and pe.sequencial_pedido = b.sequencial_pedido")
+          << QStringLiteral("   and r.codigo_representante = pe.codigo_representante");
+    return lines;
+}
+
+} // namespace
+
+QStringList empresaSelecionada(const SqlDialect &d)
+{
+    const QString company = d.typedParameter(QStringLiteral("codigo_empresa"), ParamType::Float);
+    return {QStringLiteral("select e.codigo_empresa"),
+            QStringLiteral("      ,e.integracao_neogrid_caminho"),
+            QStringLiteral("      ,%1 nome_arquivo_produtos").arg(fileName(d, "CADPROD")),
+            QStringLiteral("      ,%1 nome_arquivo_cds").arg(fileName(d, "CADSITE")),
+            QStringLiteral("      ,%1 nome_arquivo_estoque").arg(fileName(d, "POSESTQ")),
+            QStringLiteral("      ,%1 nome_arquivo_vendas").arg(fileName(d, "SELLOUT")),
+            QStringLiteral("      ,%1 nome_arquivo_clientes").arg(fileName(d, "PDVS")),
+            QStringLiteral("  from telka_fis.empresa e"),
+            QStringLiteral(" where e.codigo_empresa = %1").arg(d.decode(company, QStringLiteral("0"), QStringLiteral("e.codigo_empresa"), company)),
+            QStringLiteral("   and exists (select 1 from telka_ven.produto_neogrid pn where pn.codigo_empresa = e.codigo_empresa)"),
+            QStringLiteral(" order by e.codigo_empresa")};
+}
+
+QStringList cabecalho(const SqlDialect &d)
+{
+    return {QStringLiteral("select 'H' tipo_registro"),
+            QStringLiteral("      ,e.cgc cnpj_distribuidor"),
+            QStringLiteral("      ,%1 data_arquivo").arg(d.dateToChar(d.serverToday(), QStringLiteral("YYYYMMDD"))),
+            QStringLiteral("  from telka_fis.empresa e"),
+            QStringLiteral(" where e.codigo_empresa = :codigo_empresa"),
+            QStringLiteral("   and e.utiliza_integracao_neogrid = 1"),
+            QStringLiteral(" order by e.codigo_empresa")};
+}
+
+QStringList cabecalhoMovimento(const SqlDialect &d)
+{
+    return {QStringLiteral("select 'H' tipo_registro"),
+            QStringLiteral("      ,e.cgc cnpj_distribuidor"),
+            QStringLiteral("      ,%1 data_inicial").arg(d.dateToChar(dateParam(d, "data_inicial"), QStringLiteral("YYYYMMDD"))),
+            QStringLiteral("      ,%1 data_final").arg(d.dateToChar(dateParam(d, "data_final"), QStringLiteral("YYYYMMDD"))),
+            QStringLiteral("  from telka_fis.empresa e"),
+            QStringLiteral(" where e.codigo_empresa = :codigo_empresa"),
+            QStringLiteral("   and e.utiliza_integracao_neogrid = 1"),
+            QStringLiteral(" order by e.codigo_empresa")};
+}
+
+QStringList fim(const SqlDialect &)
+{
+    return {QStringLiteral("select 'E' registro"), QStringLiteral("  from telka.config_telka")};
+}
+
+QStringList produto(const SqlDialect &d)
+{
+    return {QStringLiteral("select 'V' tipo_registro"),
+            QStringLiteral("      ,f.cgc cnpj_fornecedor"),
+            QStringLiteral("      ,f.razao_social descricao_fornecedor"),
+            QStringLiteral("      ,p.codigo_produto codigo_interno"),
+            QStringLiteral("      ,substr(p.descricao,1,60) descricao_produto"),
+            QStringLiteral("      ,fa.codigo_familia codigo_grupo"),
+            QStringLiteral("      ,fa.nome descricao_grupo"),
+            QStringLiteral("      ,null codigo_familia"),
+            QStringLiteral("      ,null descricao_familia"),
+            QStringLiteral("      ,null codigo_subfamilia"),
+            QStringLiteral("      ,null descricao_subfamilia"),
+            QStringLiteral("      ,'E' tipo_codigo_barras"),
+            QStringLiteral("      ,%1 numero_cod_barras").arg(barCode(d)),
+            QStringLiteral("      ,u.descricao tipo_unidade_venda"),
+            QStringLiteral("      ,'UN' unidade_produto"),
+            QStringLiteral("      ,1 * 1000 volume_embalagem"),
+            QStringLiteral("      ,case when pn.integracao_ativa = 1 then 'A' else 'I' end status_produto"),
+            QStringLiteral("      ,%1 data_cadastro").arg(d.dateToChar(QStringLiteral("m.data_alteracao"), QStringLiteral("YYYYMMDD"))),
+            QStringLiteral("  from telka_ven.produto_neogrid pn"),
+            QStringLiteral("      ,telka_fis.empresa e"),
+            QStringLiteral("      ,telka_ven.produto p"),
+            QStringLiteral("      ,telka_mat.material m"),
+            QStringLiteral("      ,telka_mat.familia fa"),
+            QStringLiteral("      ,telka_mat.unidade_medida u"),
+            QStringLiteral("      ,telka_mat.fornecedor f"),
+            QStringLiteral(" where pn.codigo_empresa = :codigo_empresa"),
+            QStringLiteral("   and e.codigo_empresa = pn.codigo_empresa"),
+            QStringLiteral("   and p.sequencial_produto = pn.sequencial_produto"),
+            QStringLiteral("   and m.codigo_material = p.codigo_material"),
+            QStringLiteral("   and fa.codigo_familia = m.codigo_familia"),
+            QStringLiteral("   and u.codigo_unidade_medida = p.codigo_unidade_medida"),
+            QStringLiteral("   and f.codigo_fornecedor = e.integracao_neogrid_fornec")};
+}
+
+QStringList cds(const SqlDialect &)
+{
+    return {QStringLiteral("select 'V' tipo_registro"),
+            QStringLiteral("      ,telka.so_numero(e.cgc) cnpj_empresa"),
+            QStringLiteral("      ,substr(e.razao_social,1,60) descricao_empresa"),
+            QStringLiteral("      ,e.uf"),
+            QStringLiteral("      ,substr(e.cidade,1,60) cidade"),
+            QStringLiteral("      ,substr(e.bairro,1,60) bairro"),
+            QStringLiteral("      ,telka.so_numero(e.cep) cep"),
+            QStringLiteral("      ,case when e.utiliza_integracao_neogrid = 1 then 'A' else 'I' end status"),
+            QStringLiteral("  from telka_fis.empresa e"),
+            QStringLiteral(" where e.codigo_empresa = :codigo_empresa"),
+            QStringLiteral(" order by e.codigo_empresa")};
+}
+
+QStringList posicaoEstoque(const SqlDialect &d)
+{
+    // The stock of the day before the period; evaluated once for the test and once for the value.
+    const QString stock = QStringLiteral("telka_mat.estoque_atual_almoxarifado(p.codigo_material, pa.almoxarifado_padrao, %1)")
+                              .arg(d.dateMinusDays(d.typedParameter(QStringLiteral("Data_inicial"), ParamType::Date), 1));
+    QStringList lines{QStringLiteral("select 'V' tipo_registro"),
+                      QStringLiteral("      ,telka.so_numero(e.cgc) cnpj_empresa"),
+                      QStringLiteral("      ,telka.so_numero(f.cgc) cnpj_fornecedor"),
+                      QStringLiteral("      ,%1 numero_cod_barras").arg(barCode(d)),
+                      QStringLiteral("      ,null numero_lote"),
+                      QStringLiteral("      ,null validade_lote"),
+                      QStringLiteral("      ,case when %1 < 0 then 0 else %1 end * 1000 quantidade_estoque").arg(stock),
+                      QStringLiteral("      ,'H' tipo_estoque"),
+                      QStringLiteral("      ,%1 data_estoque").arg(d.dateToChar(dateParam(d, "data_inicial"), QStringLiteral("YYYYMMDD")))};
+    lines << kCompanyProductTables << kCompanyProductJoins << QStringLiteral(" order by e.codigo_empresa");
+    return lines;
+}
+
+QStringList vendas(const SqlDialect &d)
+{
+    auto columns = [&d](const QString &billing, const QString &transaction) {
+        return QStringList{
+            QStringLiteral("select 'V' tipo_registro"),
+            QStringLiteral("      ,telka.so_numero(e.cgc) cnpj_empresa"),
+            QStringLiteral("      ,telka.so_numero(f.cgc) cnpj_fornecedor"),
+            QStringLiteral("      ,%1 numero_cod_barras").arg(barCode(d)),
+            QStringLiteral("      ,null numero_lote"),
+            QStringLiteral("      ,null validade_lote"),
+            QStringLiteral("      ,inf.quantidade * 1000 quantidade_vendida"),
+            QStringLiteral("      ,trunc(inf.total_item,2)*100 valor_total_item"),
+            QStringLiteral("      ,'BRL' moeda"),
+            QStringLiteral("      ,nf.numero_documento"),
+            QStringLiteral("      ,%1 data_faturamento").arg(d.dateToChar(billing, QStringLiteral("YYYYMMDD"))),
+            QStringLiteral("      ,%1 tipo_transacao").arg(transaction),
+            QStringLiteral("      ,trunc(inf.cfop) cfop"),
+            QStringLiteral("      ,case when t.tipo_pessoa = 'F' then 1 else 2 end identificado_pdv"),
+            QStringLiteral("      ,telka.so_numero(t.cgc) cnpj_cliente"),
+            QStringLiteral("      ,t.razao_social"),
+            QStringLiteral("      ,nf.cep_dest"),
+            QStringLiteral("      ,null classificacao_pdv"),
+            QStringLiteral("      ,substr(%1,1,60) representante").arg(representative(d)),
+            QStringLiteral("      ,null campo_livre1"),
+            QStringLiteral("      ,null campo_iivre2")};
+    };
+    QStringList lines = salesAndReturns(
+        d,
+        columns(QStringLiteral("pe.data_faturamento"),
+                QStringLiteral("case when nf.situacao = 'C' then 'C' when cp.operacao = 'O' then 'T' else cp.operacao end")),
+        columns(QStringLiteral("nf.data_emissao"), QStringLiteral("'DV'")));
+    lines << QStringLiteral(" order by data_faturamento, numero_documento");
+    return lines;
+}
+
+QStringList clientes(const SqlDialect &d)
+{
+    const QStringList inner{
+        QStringLiteral("select 'V' tipo_registro"),
+        QStringLiteral("      ,telka.so_numero(t.cgc) cnpj_cliente"),
+        QStringLiteral("      ,substr(t.razao_social,1,60) razao_social"),
+        QStringLiteral("      ,substr(t.nome_fantazia,1,60) nome_fantasia"),
+        QStringLiteral("      ,'BRA' pais"),
+        QStringLiteral("      ,null regiao"),
+        QStringLiteral("      ,t.uf estado"),
+        QStringLiteral("      ,t.cidade"),
+        QStringLiteral("      ,t.bairro"),
+        QStringLiteral("      ,%1 endereco").arg(d.concat({QStringLiteral("t.endereco"), QStringLiteral("' '"), QStringLiteral("t.numero")})),
+        QStringLiteral("      ,null grupo_rede"),
+        QStringLiteral("      ,null classificacao_cliente"),
+        QStringLiteral("      ,%1 representante").arg(representative(d)),
+        QStringLiteral("      ,%1 data_cadastro").arg(d.dateToChar(QStringLiteral("t.data_cadastro"), QStringLiteral("YYYYMMDD"))),
+        QStringLiteral("      ,telka.so_numero(nf.cep_dest) cep"),
+        QStringLiteral("      ,substr(t.contato,1,60) contato"),
+        QStringLiteral("      ,'A' status")};
+    QStringList lines{
+        QStringLiteral("select tipo_registro"),
+        QStringLiteral("      ,cnpj_cliente"),
+        QStringLiteral("      ,razao_social"),
+        QStringLiteral("      ,nome_fantasia"),
+        QStringLiteral("      ,pais"),
+        QStringLiteral("      ,regiao"),
+        QStringLiteral("      ,estado"),
+        QStringLiteral("      ,cidade"),
+        QStringLiteral("      ,bairro"),
+        QStringLiteral("      ,replace(replace(endereco,';',''),':','') endereco"),
+        QStringLiteral("      ,grupo_rede"),
+        QStringLiteral("      ,classificacao_cliente"),
+        QStringLiteral("      ,substr(max(%1),1,60) nome_representante").arg(d.binaryText(QStringLiteral("representante"))),
+        QStringLiteral("      ,data_cadastro"),
+        QStringLiteral("      ,cep"),
+        QStringLiteral("      ,replace(replace(contato,';',''),':','') contato"),
+        QStringLiteral("      ,status"),
+        QStringLiteral("  from ") + d.derivedTable(salesAndReturns(d, inner, inner).join(QLatin1Char('\n')), QStringLiteral("x")),
+        QStringLiteral(" group by tipo_registro, cnpj_cliente, razao_social, nome_fantasia, pais, regiao, estado, cidade, bairro,"),
+        QStringLiteral("          endereco, grupo_rede, classificacao_cliente, data_cadastro, cep, contato, status"),
+        QStringLiteral(" order by %1").arg(d.binaryText(QStringLiteral("razao_social")))};
+    return lines;
+}
+
+} // namespace SellOutQueries

@@ -1,0 +1,186 @@
+// neogrid-export: the automatic generation run, for a scheduler.
+//
+//   neogrid-export --db NAME --user NAME [--default-company N] [--company N]
+//                  [--from YYYY-MM-DD] [--to YYYY-MM-DD]
+//
+// Writes the five sell-out files of the company (0 or absent: every company
+// with enabled products) for the period (both dates default to yesterday),
+// records each company's history row as automatic, and prints one line per
+// company. The password comes from NEOGRID_PASSWORD, or a prompt on a
+// terminal; never from the command line. Exit status: 0 when every company
+// succeeded, 1 when any failed or the run could not start, 2 on bad usage.
+
+#include "DbConnection.h"
+#include "FormatSettings.h"
+#include "GlobalLibrary.h"
+#include "IntegracaoNeoGridDataModule.h"
+#include "ModuleError.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+int usageError(const QString &message)
+{
+    err() << "neogrid-export: " << message << "\n"
+          << "usage: neogrid-export --db NAME --user NAME [--default-company N] [--company N] "
+             "[--from YYYY-MM-DD] [--to YYYY-MM-DD]\n";
+    err().flush();
+    return 2;
+}
+
+// Reads the password from the terminal without echoing it.
+QString promptPassword()
+{
+    FILE *tty = std::fopen("/dev/tty", "r+");
+    if (!tty)
+        return QString();
+    std::fputs("Password: ", tty);
+    std::fflush(tty);
+    termios old{};
+    tcgetattr(fileno(tty), &old);
+    termios silent = old;
+    silent.c_lflag &= ~tcflag_t(ECHO);
+    tcsetattr(fileno(tty), TCSAFLUSH, &silent);
+    char buffer[512] = {};
+    const bool read = std::fgets(buffer, sizeof buffer, tty) != nullptr;
+    tcsetattr(fileno(tty), TCSAFLUSH, &old);
+    std::fputs("\n", tty);
+    std::fclose(tty);
+    QString password = read ? QString::fromLocal8Bit(buffer) : QString();
+    while (password.endsWith(QLatin1Char('\n')) || password.endsWith(QLatin1Char('\r')))
+        password.chop(1);
+    return password;
+}
+
+// Progress on a terminal: the file being written, on one line.
+class TerminalProgress : public RunObserver
+{
+public:
+    explicit TerminalProgress(bool enabled) : m_enabled(enabled) {}
+    void fileStarted(const QString &path) override
+    {
+        if (m_enabled) {
+            err() << "\r\033[K" << "writing " << path;
+            err().flush();
+        }
+    }
+    void companyFinished(const CompanyOutcome &outcome) override
+    {
+        if (m_enabled) {
+            err() << "\r\033[K";
+            err().flush();
+        }
+        out() << QStringLiteral("empresa %1\t%2\t%3\n")
+                     .arg(outcome.codigoEmpresa)
+                     .arg(outcome.folder.isEmpty() ? QStringLiteral("(pasta vazia)") : outcome.folder)
+                     .arg(outcome.succeeded() ? QStringLiteral("ok") : outcome.message);
+        for (const QString &file : outcome.files)
+            out() << "  " << file << "\n";
+        out().flush();
+    }
+
+private:
+    bool m_enabled;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Writes the NeoGrid sell-out files (automatic run)."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("db"), QStringLiteral("Database (for QPSQL also a postgresql:// URI)."), QStringLiteral("NAME")},
+        {QStringLiteral("user"), QStringLiteral("Database user."), QStringLiteral("NAME")},
+        {QStringLiteral("default-company"), QStringLiteral("Working company of the session."), QStringLiteral("N")},
+        {QStringLiteral("company"), QStringLiteral("Company to export; 0 or absent: every company with enabled products."), QStringLiteral("N")},
+        {QStringLiteral("from"), QStringLiteral("First day of the period (default: yesterday)."), QStringLiteral("YYYY-MM-DD")},
+        {QStringLiteral("to"), QStringLiteral("Last day of the period (default: yesterday)."), QStringLiteral("YYYY-MM-DD")},
+    });
+    if (!parser.parse(app.arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    if (!parser.isSet(QStringLiteral("db")) || !parser.isSet(QStringLiteral("user")))
+        return usageError(QStringLiteral("--db and --user are required"));
+
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    auto date = [&parser, &yesterday](const char *option, QDate *result) {
+        if (!parser.isSet(QLatin1String(option))) {
+            *result = yesterday;
+            return true;
+        }
+        *result = QDate::fromString(parser.value(QLatin1String(option)), Qt::ISODate);
+        return result->isValid();
+    };
+    QDate from;
+    QDate to;
+    if (!date("from", &from))
+        return usageError(QStringLiteral("--from '%1' is not a date YYYY-MM-DD").arg(parser.value(QStringLiteral("from"))));
+    if (!date("to", &to))
+        return usageError(QStringLiteral("--to '%1' is not a date YYYY-MM-DD").arg(parser.value(QStringLiteral("to"))));
+    if (to < from)
+        return usageError(QStringLiteral("the final date %1 is before the initial date %2")
+                              .arg(to.toString(Qt::ISODate), from.toString(Qt::ISODate)));
+    int company = 0;
+    if (parser.isSet(QStringLiteral("company"))) {
+        bool ok = false;
+        company = parser.value(QStringLiteral("company")).toInt(&ok);
+        if (!ok || company < 0)
+            return usageError(QStringLiteral("--company '%1' is not a company code").arg(parser.value(QStringLiteral("company"))));
+    }
+
+    QString password = qEnvironmentVariable("NEOGRID_PASSWORD");
+    if (password.isEmpty() && isatty(STDIN_FILENO))
+        password = promptPassword();
+
+    FormatSettings::setGlobal(FormatSettings::fromLocale(QLocale::system()));
+    try {
+        TGlobal_Library session;
+        DbConnection &connection = session.DBXConnection();
+        connection.setDatabaseName(parser.value(QStringLiteral("db")));
+        connection.setUserName(parser.value(QStringLiteral("user")));
+        connection.setPassword(password);
+        if (parser.isSet(QStringLiteral("default-company")))
+            connection.setParam(QStringLiteral("DEFAULT COMPANY"), parser.value(QStringLiteral("default-company")));
+        connection.open();
+
+        TerminalProgress progress(isatty(STDERR_FILENO));
+        TF_IntegracaoNeoGridDataModule run(connection, nullptr);
+        run.setObserver(&progress);
+        const QVector<CompanyOutcome> outcomes = run.gerar_arquivos(company, from, to, true);
+        if (outcomes.isEmpty())
+            out() << "no company with enabled products was selected\n";
+        for (const CompanyOutcome &o : outcomes) {
+            if (!o.succeeded())
+                return 1;
+        }
+        return 0;
+    } catch (const ModuleError &e) {
+        err() << "neogrid-export: " << e.message() << "\n";
+        return 1;
+    }
+}
