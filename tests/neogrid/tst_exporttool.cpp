@@ -1,0 +1,116 @@
+// neogrid-export, the command-line tool of automatic runs.
+
+#include "SellOutFixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class ExportToolTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+    QTemporaryDir m_dir;
+
+    struct Result
+    {
+        int exitCode;
+        QString out;
+        QString err;
+    };
+
+    Result run(const QStringList &args, bool withConnection = true)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NEOGRID_DRIVER"), QStringLiteral("QPSQL"));
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.setStandardInputFile(QProcess::nullDevice());
+        QStringList all = args;
+        if (withConnection)
+            all = QStringList{"--db", m_db->uri(), "--user", TestDatabase::requiredEnv("NEOGRID_TEST_USER")} + args;
+        tool.start(QStringLiteral(NEOGRID_EXPORT_PATH), all);
+        if (!tool.waitForFinished(120000))
+            return {-1, QString(), QStringLiteral("did not finish")};
+        return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -2, QString::fromUtf8(tool.readAllStandardOutput()),
+                QString::fromUtf8(tool.readAllStandardError())};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_exporttool"));
+        SellOutFixture::load(*m_db);
+        for (int company : {7, 8, 123}) {
+            QVERIFY(QDir().mkpath(m_dir.filePath(QString::number(company))));
+            m_db->adminExec(QStringLiteral("update telka_fis.empresa set integracao_neogrid_caminho = '%1' where codigo_empresa = %2")
+                                .arg(m_dir.filePath(QString::number(company)))
+                                .arg(company));
+        }
+    }
+
+    void cleanupTestCase() { m_db.reset(); }
+
+    void badUsage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("withConnection");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing options") << QStringList{"--company", "7"} << false << "--db and --user are required";
+        QTest::newRow("invalid date") << QStringList{"--from", "2024-02-30"} << true << "--from '2024-02-30' is not a date";
+        QTest::newRow("final before initial") << QStringList{"--from", "2024-03-31", "--to", "2024-03-01"} << true
+                                              << "the final date 2024-03-01 is before the initial date 2024-03-31";
+        QTest::newRow("company not a number") << QStringList{"--company", "sete"} << true << "is not a company code";
+        QTest::newRow("password option") << QStringList{"--password", "x"} << true << "Unknown option 'password'";
+    }
+
+    void badUsage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, withConnection);
+        QFETCH(QString, message);
+        const Result r = run(args, withConnection);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    }
+
+    void oneCompanySucceeds()
+    {
+        const Result r = run({"--company", "123", "--from", "2024-03-01", "--to", "2024-03-31"});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.out.startsWith(QStringLiteral("empresa 123\t%1\tok\n").arg(m_dir.filePath("123"))), qPrintable(r.out));
+        QCOMPARE(SellOutFixture::fileBytes(m_dir.filePath("123/12_ACC_CADSITE_20240331.txt")),
+                 SellOutFixture::expectedBytes("12_ACC_CADSITE_20240331.txt"));
+        QCOMPARE(m_db->adminValue("select count(*) from telka_ven.historico_neogrid where codigo_empresa = 123 and automatico = 1").toInt(), 1);
+    }
+
+    void datesDefaultToYesterday()
+    {
+        const Result r = run({"--company", "8"});
+        QCOMPARE(r.exitCode, 0);
+        const QString yesterday = QDate::currentDate().addDays(-1).toString("yyyyMMdd");
+        QVERIFY2(r.out.contains(QStringLiteral("08_ACC_SELLOUT_%1.txt").arg(yesterday)), qPrintable(r.out));
+    }
+
+    void anyFailedCompanyExitsWithOne()
+    {
+        m_db->adminExec("update telka_fis.empresa set integracao_neogrid_caminho = '/nao/existe' where codigo_empresa = 7");
+        const Result r = run({"--from", "2024-03-01", "--to", "2024-03-31"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.out.contains(QLatin1String("empresa 7\t/nao/existe\tErro: Cannot create file")), qPrintable(r.out));
+        QVERIFY(r.out.contains(QLatin1String("empresa 8\t")));
+        QVERIFY(r.out.contains(QLatin1String("empresa 123\t")));
+    }
+
+    void unreachableDatabase()
+    {
+        const Result r = run({"--db", "postgresql://127.0.0.1:1/telka", "--user", "x"}, false);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.err.contains(QLatin1String("Connection refused")));
+    }
+};
+
+QTEST_GUILESS_MAIN(ExportToolTest)
+#include "tst_exporttool.moc"

@@ -1,0 +1,256 @@
+// The generation run on the sell-out fixture: byte-exact files, the history
+// rows, the closing message, and what a failure leaves behind.
+
+#include "DbError.h"
+#include "DbQuery.h"
+#include "ExportFile.h"
+#include "IntegracaoNeoGridDataModule.h"
+#include "ScriptedNotices.h"
+#include "SellOutFixture.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace SellOutFixture;
+
+class SellOutFilesTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<DbConnection> m_connection;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    ScriptedNotices m_notices;
+    const QDate m_from{2024, 3, 1};
+    const QDate m_to{2024, 3, 31};
+
+    QString folder(int company) const { return m_dir->filePath(QString::number(company)); }
+
+    void setFolder(int company, const QString &path)
+    {
+        m_db->adminExec(QStringLiteral("update telka_fis.empresa set integracao_neogrid_caminho = '%1' where codigo_empresa = %2")
+                            .arg(path)
+                            .arg(company));
+    }
+
+    QVector<CompanyOutcome> run(int company, bool automatic)
+    {
+        TF_IntegracaoNeoGridDataModule module(*m_connection, &m_notices);
+        return module.gerar_arquivos(company, m_from, m_to, automatic);
+    }
+
+    int historyRows(const QString &where = QStringLiteral("true")) const
+    {
+        return m_db->adminValue(QStringLiteral("select count(*) from telka_ven.historico_neogrid where ") + where).toInt();
+    }
+
+    QStringList filesIn(const QString &path) const { return QDir(path).entryList(QDir::Files, QDir::Name); }
+
+    static QByteArray sortedLines(QByteArray bytes)
+    {
+        QList<QByteArray> lines = bytes.split('\n');
+        std::sort(lines.begin(), lines.end());
+        return lines.join('\n');
+    }
+
+private slots:
+    void initTestCase()
+    {
+        FormatSettings::setGlobal(FormatSettings::fromLocale(QLocale(QLocale::Portuguese, QLocale::Brazil)));
+        m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_selloutfiles"));
+        load(*m_db);
+        m_connection = m_db->connection();
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        for (int company : {7, 8, 123})
+            QVERIFY(QDir().mkpath(folder(company)));
+        setFolder(7, folder(7));
+        setFolder(8, folder(8) + QLatin1Char('\\')); // a stored trailing separator adds none
+        setFolder(123, folder(123) + QLatin1Char('/'));
+        m_db->adminExec(QStringLiteral("delete from telka_ven.historico_neogrid"));
+        m_notices.clear();
+    }
+
+    void cleanupTestCase()
+    {
+        m_connection.reset();
+        m_db.reset();
+    }
+
+    void joinPath()
+    {
+        QCOMPARE(ExportFile::joinPath(QStringLiteral("C:\\Exp"), QStringLiteral("a.txt")), QStringLiteral("C:\\Exp\\a.txt"));
+        QCOMPARE(ExportFile::joinPath(QStringLiteral("C:\\Exp\\"), QStringLiteral("a.txt")), QStringLiteral("C:\\Exp\\a.txt"));
+        QCOMPARE(ExportFile::joinPath(QStringLiteral("/srv/exp/"), QStringLiteral("a.txt")), QStringLiteral("/srv/exp/a.txt"));
+        QCOMPARE(ExportFile::joinPath(QString(), QStringLiteral("a.txt")), QStringLiteral("a.txt"));
+    }
+
+    void filesMatchTheLayouts_data()
+    {
+        QTest::addColumn<int>("company");
+        QTest::addColumn<QString>("file");
+        for (const char *kind : {"CADPROD", "CADSITE", "POSESTQ", "SELLOUT", "PDVS"}) {
+            QTest::addRow("07 %s", kind) << 7 << QStringLiteral("07_ACC_%1_20240331.txt").arg(QLatin1String(kind));
+            QTest::addRow("08 %s (integration off)", kind) << 8 << QStringLiteral("08_ACC_%1_20240331.txt").arg(QLatin1String(kind));
+            QTest::addRow("123 %s", kind) << 123 << QStringLiteral("12_ACC_%1_20240331.txt").arg(QLatin1String(kind));
+        }
+    }
+
+    void filesMatchTheLayouts()
+    {
+        QFETCH(int, company);
+        QFETCH(QString, file);
+        const QVector<CompanyOutcome> outcomes = run(0, false);
+        QCOMPARE(outcomes.size(), 3); // 9 has no enabled product
+        const QByteArray actual = fileBytes(QDir(folder(company)).filePath(file));
+        if (file == QLatin1String("12_ACC_PDVS_20240331.txt")) // two lines with the same name: any order
+            QCOMPARE(sortedLines(actual), sortedLines(expectedBytes(file)));
+        else
+            QCOMPARE(actual, expectedBytes(file));
+    }
+
+    void encodingAndLineEnds()
+    {
+        run(7, true);
+        const QByteArray cadsite = fileBytes(QDir(folder(7)).filePath(QStringLiteral("07_ACC_CADSITE_20240331.txt")));
+        QVERIFY(cadsite.contains("S\xe3o Paulo"));          // Windows-1252, no byte-order mark
+        QVERIFY(cadsite.startsWith("H;"));
+        QVERIFY(cadsite.endsWith("\r\nE\r\n"));
+        QCOMPARE(cadsite.count('\n'), cadsite.count("\r\n"));
+    }
+
+    void manualRunRecordsHistoryAndSucceeds()
+    {
+        const QVector<CompanyOutcome> outcomes = run(0, false);
+        QCOMPARE(outcomes.size(), 3);
+        QCOMPARE(m_notices.shown().size(), 1);
+        QCOMPARE(m_notices.shown().first().kind, Notices::Kind::Information);
+        QCOMPARE(m_notices.shown().first().text, QStringLiteral("Arquivos gerados com suceso!"));
+        QCOMPARE(historyRows(), 3);
+        QCOMPARE(historyRows(QStringLiteral("automatico = 0 and mensagem_integracao is null and data_inicial = '2024-03-01'"
+                                            " and data_final = '2024-03-31' and data_integracao > now() - interval '1 minute'")),
+                 3);
+        QCOMPARE(m_db->adminValue(QStringLiteral("select caminho_arquivos from telka_ven.historico_neogrid where codigo_empresa = 8"))
+                     .toString(),
+                 folder(8) + QLatin1Char('\\')); // as stored, not the file paths
+        QCOMPARE(outcomes.at(0).files.size(), 5);
+    }
+
+    void automaticRunShowsNothing()
+    {
+        run(123, true);
+        QVERIFY(m_notices.shown().isEmpty());
+        QCOMPARE(historyRows(QStringLiteral("codigo_empresa = 123 and automatico = 1")), 1);
+    }
+
+    void noEnabledProductSelectsNothing()
+    {
+        const QVector<CompanyOutcome> outcomes = run(9, false);
+        QVERIFY(outcomes.isEmpty());
+        QCOMPARE(historyRows(), 0);
+        QCOMPARE(m_notices.shown().first().text, QStringLiteral("Arquivos gerados com suceso!"));
+    }
+
+    void trailerPerConfigurationRow()
+    {
+        m_db->adminExec(QStringLiteral("delete from telka.config_telka"));
+        run(7, true);
+        const QString cadsite = QDir(folder(7)).filePath(QStringLiteral("07_ACC_CADSITE_20240331.txt"));
+        QVERIFY(!fileBytes(cadsite).contains("\r\nE\r\n"));
+        m_db->adminExec(QStringLiteral("insert into telka.config_telka values (1, 'a', '1'), (2, 'b', '2')"));
+        run(7, true);
+        QVERIFY(fileBytes(cadsite).endsWith("\r\nE\r\nE\r\n"));
+        m_db->adminExec(QStringLiteral("delete from telka.config_telka where id_config = 2"));
+    }
+
+    // Several companies, the first failing: its row says why, the others go on,
+    // and the closing box is the error box naming it.
+    void missingFolderFailsAtTheFirstFile()
+    {
+        setFolder(7, m_dir->filePath(QStringLiteral("nao-existe")));
+        const QVector<CompanyOutcome> outcomes = run(0, false);
+        QCOMPARE(outcomes.size(), 3);
+        const QString expected = QStringLiteral("Erro: Cannot create file \"%1\".")
+                                     .arg(m_dir->filePath(QStringLiteral("nao-existe/07_ACC_CADPROD_20240331.txt")));
+        QVERIFY2(outcomes.at(0).message.startsWith(expected), qPrintable(outcomes.at(0).message));
+        QVERIFY(outcomes.at(1).succeeded());
+        QVERIFY(outcomes.at(2).succeeded());
+        QVERIFY(!QDir(m_dir->filePath(QStringLiteral("nao-existe"))).exists());
+        QCOMPARE(m_db->adminValue(QStringLiteral("select mensagem_integracao from telka_ven.historico_neogrid where codigo_empresa = 7"))
+                     .toString(),
+                 outcomes.at(0).message);
+        QCOMPARE(historyRows(QStringLiteral("mensagem_integracao is null")), 2);
+        QCOMPARE(m_notices.shown().size(), 1);
+        QCOMPARE(m_notices.shown().first().kind, Notices::Kind::Error);
+        QCOMPARE(m_notices.shown().first().text,
+                 QStringLiteral("Erro na geração dos Arquivos NeoGrid/Reridedi!\rEmpresa 7: ") + outcomes.at(0).message);
+    }
+
+    // A query failing inside POSESTQ: the files before it are complete, the
+    // earlier POSESTQ and the later files stay as they were, no temporary file is left.
+    void failingQueryKeepsTheEarlierFiles()
+    {
+        const QDir dir(folder(7));
+        for (const char *kind : {"POSESTQ", "SELLOUT", "PDVS"}) {
+            QFile old(dir.filePath(QStringLiteral("07_ACC_%1_20240331.txt").arg(QLatin1String(kind))));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("earlier run\r\n");
+        }
+        m_db->adminExec(QStringLiteral(
+            "alter function telka_mat.estoque_atual_almoxarifado(numeric, numeric, timestamp) rename to estoque_original;"
+            "create function telka_mat.estoque_atual_almoxarifado(p_material numeric, p_almoxarifado numeric, p_data timestamp)"
+            " returns numeric language plpgsql as $$ begin"
+            "  if p_material = 12 then raise exception 'estoque indisponivel'; end if;"
+            "  return telka_mat.estoque_original(p_material, p_almoxarifado, p_data); end $$;"
+            "grant execute on function telka_mat.estoque_atual_almoxarifado(numeric, numeric, timestamp),"
+            " telka_mat.estoque_original(numeric, numeric, timestamp) to telka_user;"));
+        const QVector<CompanyOutcome> outcomes = run(7, true);
+        m_db->adminExec(QStringLiteral(
+            "drop function telka_mat.estoque_atual_almoxarifado(numeric, numeric, timestamp);"
+            "alter function telka_mat.estoque_original(numeric, numeric, timestamp) rename to estoque_atual_almoxarifado;"));
+
+        QCOMPARE(outcomes.size(), 1);
+        QVERIFY2(outcomes.first().message.startsWith(QLatin1String("Erro: ")), qPrintable(outcomes.first().message));
+        QVERIFY(outcomes.first().message.contains(QLatin1String("estoque indisponivel")));
+        QCOMPARE(fileBytes(dir.filePath("07_ACC_CADPROD_20240331.txt")), expectedBytes("07_ACC_CADPROD_20240331.txt"));
+        QCOMPARE(fileBytes(dir.filePath("07_ACC_CADSITE_20240331.txt")), expectedBytes("07_ACC_CADSITE_20240331.txt"));
+        for (const char *kind : {"POSESTQ", "SELLOUT", "PDVS"})
+            QCOMPARE(fileBytes(dir.filePath(QStringLiteral("07_ACC_%1_20240331.txt").arg(QLatin1String(kind)))), QByteArray("earlier run\r\n"));
+        QCOMPARE(filesIn(dir.path()).size(), 5); // no temporary file left
+        QCOMPARE(historyRows(QStringLiteral("codigo_empresa = 7 and mensagem_integracao like 'Erro: %estoque indisponivel%'")), 1);
+    }
+
+    void missingHistorySequenceIsIgnored()
+    {
+        m_db->adminExec(QStringLiteral("alter sequence telka_ven.sq_historico_neogrid rename to sq_guardada"));
+        const QVector<CompanyOutcome> outcomes = run(123, false);
+        m_db->adminExec(QStringLiteral("alter sequence telka_ven.sq_guardada rename to sq_historico_neogrid"));
+        QVERIFY(outcomes.first().succeeded());
+        QCOMPARE(filesIn(folder(123)).size(), 5);
+        QCOMPARE(historyRows(), 0);
+        QCOMPARE(m_notices.shown().first().text, QStringLiteral("Arquivos gerados com suceso!"));
+    }
+
+    void failingSelectionLeavesTheRun()
+    {
+        m_db->adminExec(QStringLiteral("alter table telka_ven.produto_neogrid rename to produto_guardado"));
+        bool thrown = false;
+        try {
+            run(0, false);
+        } catch (const DbError &e) {
+            thrown = e.message().contains(QLatin1String("produto_neogrid"));
+        }
+        m_db->adminExec(QStringLiteral("alter table telka_ven.produto_guardado rename to produto_neogrid"));
+        QVERIFY(thrown);
+        QVERIFY(m_notices.shown().isEmpty());
+        QCOMPARE(historyRows(), 0);
+        QVERIFY(filesIn(folder(7)).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(SellOutFilesTest)
+#include "tst_selloutfiles.moc"
