@@ -340,6 +340,18 @@ int DbQuery::recordCount() const
     return m_uniDirectional ? -1 : int(m_rows.size());
 }
 
+QVariant DbQuery::valueAt(int row, int field) const
+{
+    if (m_uniDirectional || row < 0 || field < 0 || field >= fieldCount())
+        return QVariant();
+    if (m_state == State::Edit && row == m_current)
+        return m_buffer.values.at(field);
+    if (m_state == State::Insert && row == m_insertAt)
+        return m_buffer.values.at(field);
+    const int stored = (m_state == State::Insert && row > m_insertAt) ? row - 1 : row;
+    return stored < m_rows.size() ? m_rows[stored].values.at(field) : QVariant();
+}
+
 // --- fields ---------------------------------------------------------------------------------
 
 DbField &DbQuery::field(int index)
@@ -580,6 +592,16 @@ int DbQuery::changeCount() const
     int count = int(m_deleted.size());
     for (const Row &r : m_rows)
         count += r.status != UpdateStatus::Unmodified ? 1 : 0;
+    return count;
+}
+
+int DbQuery::changeCount(UpdateStatus status) const
+{
+    if (status == UpdateStatus::Deleted)
+        return int(m_deleted.size());
+    int count = 0;
+    for (const Row &r : m_rows)
+        count += r.status == status ? 1 : 0;
     return count;
 }
 

@@ -100,6 +100,9 @@ public:
     /// The current row's position, -1 when there is none.
     int recNo() const { return m_current; }
 
+    /// The value of field `field` in buffered row `row` (the edit buffer for the row being edited).
+    QVariant valueAt(int row, int field) const;
+
     // --- fields --------------------------------------------------------------------
     int fieldCount() const { return int(m_fields.size()); }
     DbField &field(int index);
@@ -128,6 +131,8 @@ public:
     /// True while the change log holds changes not yet committed.
     bool updatesPending() const;
     int changeCount() const;
+    /// Changes of one kind in the log (inserted, modified or deleted rows).
+    int changeCount(UpdateStatus status) const;
     /// Writes the change log to the update table, in the order of the changes.
     /// Inside the caller's transaction the log stays until commitUpdates();
     /// outside one the apply runs in a transaction of its own and, once

@@ -177,6 +177,11 @@ QString OracleDialect::firstRowOnly(const QString &selectWithWhere) const
     return selectWithWhere + QLatin1String(" and rownum = 1");
 }
 
+QString OracleDialect::asText(const QString &expression) const
+{
+    return expression;
+}
+
 QString OracleDialect::derivedTable(const QString &select, const QString &alias) const
 {
     return alias.isEmpty() ? QStringLiteral("(%1)").arg(select) : QStringLiteral("(%1) %2").arg(select, alias);

@@ -189,6 +189,11 @@ QString PostgresDialect::firstRowOnly(const QString &selectWithWhere) const
     return selectWithWhere + QLatin1String(" limit 1");
 }
 
+QString PostgresDialect::asText(const QString &expression) const
+{
+    return QStringLiteral("CAST(%1 AS text)").arg(expression);
+}
+
 QString PostgresDialect::derivedTable(const QString &select, const QString &alias) const
 {
     return QStringLiteral("(%1) %2").arg(select, alias.isEmpty() ? QStringLiteral("derived") : alias);

@@ -84,6 +84,8 @@ public:
     virtual QString binaryText(const QString &expression) const = 0;
     /// A one-column select (with a WHERE clause) limited to the first row that the database returns.
     virtual QString firstRowOnly(const QString &selectWithWhere) const = 0;
+    /// An expression as text where the database would not convert it by itself (LIKE, UPPER on numbers).
+    virtual QString asText(const QString &expression) const = 0;
     /// A statement used as a table, with its alias (the PostgreSQL stand-in requires one).
     virtual QString derivedTable(const QString &select, const QString &alias) const = 0;
 

@@ -1,0 +1,114 @@
+#include "DbGrids.h"
+
+#include "DataSource.h"
+#include "DbQuery.h"
+#include "ScreenSupport.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
+
+namespace {
+
+// Draws a cell's text as rich text.
+class RichTextDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        QTextDocument doc;
+        doc.setHtml(opt.text);
+        opt.text.clear();
+        opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        painter->save();
+        painter->translate(opt.rect.topLeft());
+        doc.drawContents(painter, QRectF(0, 0, opt.rect.width(), opt.rect.height()));
+        painter->restore();
+    }
+};
+
+} // namespace
+
+DataTableView::DataTableView(QWidget *parent)
+    : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+}
+
+void DataTableView::bind(DataSource *source, const QVector<DbTableModel::Column> &columns)
+{
+    m_model = new DbTableModel(source, this);
+    m_model->setColumns(columns);
+    setModel(m_model);
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).width > 0)
+            setColumnWidth(i, columns.at(i).width);
+        if (columns.at(i).presentation == DbTableModel::Presentation::RichText)
+            setItemDelegateForColumn(i, new RichTextDelegate(this));
+    }
+    connect(source, &DataSource::dataChanged, this, &DataTableView::followDataSet);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataTableView::followDataSet);
+    followDataSet();
+}
+
+void DataTableView::followDataSet()
+{
+    DbQuery *ds = m_model ? m_model->dataSet() : nullptr;
+    if (!ds || ds->recNo() < 0 || m_following)
+        return;
+    m_following = true;
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    setCurrentIndex(m_model->index(ds->recNo(), column));
+    m_following = false;
+}
+
+void DataTableView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    DbQuery *ds = m_model ? m_model->dataSet() : nullptr;
+    if (m_following || !ds || !current.isValid() || current.row() == ds->recNo())
+        return;
+    m_following = true;
+    ScreenSupport::runHandler([ds, &current] { ds->moveTo(current.row()); });
+    m_following = false;
+}
+
+DbGrid::DbGrid(QWidget *parent)
+    : DataTableView(parent)
+{
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (tableModel())
+            emit titleClicked(tableModel()->fieldName(section));
+    });
+}
+
+int DbGrid::selectedIndex() const
+{
+    return currentIndex().isValid() ? currentIndex().column() : 0;
+}
+
+void DbGrid::setSelectedIndex(int column)
+{
+    const int row = currentIndex().isValid() ? currentIndex().row() : 0;
+    if (model() && column >= 0 && column < model()->columnCount())
+        setCurrentIndex(model()->index(row, column));
+}
+
+void DbGrid::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers : QAbstractItemView::DoubleClicked);
+}
+
+DbTableView::DbTableView(QWidget *parent)
+    : DataTableView(parent)
+{
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}

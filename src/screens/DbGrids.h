@@ -1,0 +1,57 @@
+#pragma once
+
+#include "DbTableModel.h"
+
+#include <QTableView>
+
+// A table view over a data source that keeps the dataset's current row and
+// the view's current row in step.
+class DataTableView : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit DataTableView(QWidget *parent = nullptr);
+
+    /// Shows `source` with `columns` (every field when empty).
+    void bind(DataSource *source, const QVector<DbTableModel::Column> &columns = {});
+    DbTableModel *tableModel() const { return m_model; }
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    void followDataSet();
+
+    DbTableModel *m_model = nullptr;
+    bool m_following = false;
+};
+
+// The standard data grid: the kind that Enter navigation and the read-only
+// lock of the detail screens recognise. Its selected index is the current column.
+class DbGrid : public DataTableView
+{
+    Q_OBJECT
+public:
+    explicit DbGrid(QWidget *parent = nullptr);
+
+    int selectedIndex() const;
+    void setSelectedIndex(int column);
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+
+signals:
+    /// A click on a column title, with the column's field name.
+    void titleClicked(const QString &fieldName);
+
+private:
+    bool m_readOnly = false;
+};
+
+// A table view of the grid toolkit: captions, widths, centred headers,
+// check-box and rich-text columns.
+class DbTableView : public DataTableView
+{
+    Q_OBJECT
+public:
+    explicit DbTableView(QWidget *parent = nullptr);
+};

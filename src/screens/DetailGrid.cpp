@@ -1,0 +1,428 @@
+#include "DetailGrid.h"
+
+#include "DatabaseHelpers.h"
+#include "DbConnection.h"
+#include "DbControls.h"
+#include "DbGrids.h"
+#include "DbQuery.h"
+#include "HostObjects.h"
+#include "ModuleError.h"
+#include "PopupMenus.h"
+#include "ScreenSupport.h"
+#include "SqlDialect.h"
+#include "ToolBarItems.h"
+
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+
+const QString kWhereMarker = QStringLiteral("/* Clausula WHERE */");
+const QString kOrderByMarker = QStringLiteral("/* Clausula ORDER BY */");
+
+const QString kNoInsert = QStringLiteral("Você não tem permissão para incluir registros.");
+const QString kNoUpdate = QStringLiteral("Você não tem permissão para alterar registros.");
+const QString kNoDelete = QStringLiteral("Você não tem permissão para excluir registros.");
+
+bool editing(const DbQuery *q)
+{
+    return q && (q->state() == DbQuery::State::Edit || q->state() == DbQuery::State::Insert);
+}
+
+} // namespace
+
+TCF_DetailGridXE::TCF_DetailGridXE(QWidget *parent)
+    : TCF_Global_FormXE(parent)
+    , SavedObjects(MaxSavedObjects + 1)
+{
+    setObjectName(QStringLiteral("CF_DetailGridXE"));
+    setWindowTitle(QStringLiteral("CF_DetailGridXE"));
+    setWindowFlags((windowFlags() & ~Qt::WindowMaximizeButtonHint) | Qt::WindowMinimizeButtonHint);
+    resize(624, 379);
+
+    B_Novo = new SpeedButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("Gravar e inserir um registro"), true, this);
+    B_Grava = new SpeedButton(QStringLiteral("B_Grava"), QStringLiteral("&Grava"), QStringLiteral("Gravar e fechar a tela"), true, this);
+    Template_Separator2 = new ToolBarSeparator(QStringLiteral("Template_Separator2"), 8, this);
+    B_Sair = new SpeedButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), true, this);
+    for (QWidget *w : {static_cast<QWidget *>(B_Novo), static_cast<QWidget *>(B_Grava), Template_Separator2, static_cast<QWidget *>(B_Sair)})
+        addToToolBar(w);
+    connect(B_Novo, &QToolButton::clicked, this, [this] { ScreenSupport::runHandler([this] { B_NovoClick(B_Novo); }); });
+    connect(B_Grava, &QToolButton::clicked, this, [this] { ScreenSupport::runHandler([this] { B_GravaClick(B_Grava); }); });
+    connect(B_Sair, &QToolButton::clicked, this, [this] { ScreenSupport::runHandler([this] { B_SairClick(B_Sair); }); });
+
+    Detail_PopupMenu = new QMenu(this);
+    Detail_PopupMenu->setObjectName(QStringLiteral("Detail_PopupMenu"));
+    Novo1 = PopupMenus::addItem(Detail_PopupMenu, QStringLiteral("Novo1"), QStringLiteral("&Novo"), Qt::Key_Insert);
+    Grava1 = PopupMenus::addItem(Detail_PopupMenu, QStringLiteral("Grava1"), QStringLiteral("&Grava"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    N1 = PopupMenus::addItem(Detail_PopupMenu, QStringLiteral("N1"), QStringLiteral("-"));
+    Sair1 = PopupMenus::addItem(Detail_PopupMenu, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::CTRL | Qt::Key_F4));
+    PopupMenus::attach(this, Detail_PopupMenu);
+
+    // Attached to no control here; a derived screen attaches it to a grid of child rows.
+    Child_PopupMenu = new QMenu(this);
+    Child_PopupMenu->setObjectName(QStringLiteral("Child_PopupMenu"));
+    Adiciona1 = PopupMenus::addItem(Child_PopupMenu, QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"), QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    Modifica1 = PopupMenus::addItem(Child_PopupMenu, QStringLiteral("Modifica1"), QStringLiteral("&Modifica"), QKeySequence(Qt::CTRL | Qt::Key_Return));
+    Exclui1 = PopupMenus::addItem(Child_PopupMenu, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+}
+
+void TCF_DetailGridXE::bindMenuItems()
+{
+    connect(Novo1, &QAction::triggered, this, [this] { ScreenSupport::runHandler([this] { Novo1Click(Novo1); }); });
+    connect(Grava1, &QAction::triggered, this, [this] { ScreenSupport::runHandler([this] { Grava1Click(Grava1); }); });
+    connect(Sair1, &QAction::triggered, this, [this] { ScreenSupport::runHandler([this] { Sair1Click(Sair1); }); });
+}
+
+void TCF_DetailGridXE::bindCliqueTitulo(DbGrid *grid)
+{
+    connect(grid, &DbGrid::titleClicked, this,
+            [this, grid](const QString &field) { ScreenSupport::runHandler([&] { CliqueTitulo(grid, field); }); });
+}
+
+// --- entry operations -----------------------------------------------------------------
+
+void TCF_DetailGridXE::readPermissions()
+{
+    DbConnection &connection = *MainTable->connection();
+    const SqlDialect &d = connection.dialect();
+    auto flag = [&d](const char *getter, const char *name) {
+        return QStringLiteral("%1 %2").arg(d.nvl(d.functionCall(QLatin1String(getter)), QStringLiteral("0")), QLatin1String(name));
+    };
+    DbQuery permissions(&connection);
+    permissions.setSql({QStringLiteral("SELECT %1, %2, %3%4")
+                            .arg(flag(HostObjects::GetNoInsert, "NO_INSERT"), flag(HostObjects::GetNoUpdate, "NO_UPDATE"),
+                                 flag(HostObjects::GetNoDelete, "NO_DELETE"), d.fromDual(QStringLiteral("from")))});
+    permissions.open();
+    NO_Insert = permissions.fieldByName(QStringLiteral("NO_INSERT")).asInteger() == 1;
+    NO_Update = permissions.fieldByName(QStringLiteral("NO_UPDATE")).asInteger() == 1;
+    NO_Delete = permissions.fieldByName(QStringLiteral("NO_DELETE")).asInteger() == 1;
+}
+
+void TCF_DetailGridXE::giveBackSavedObjects()
+{
+    for (int i = 0; i < SavedObjectsCount; ++i) {
+        TSavedObject &entry = SavedObjects[i];
+        if (i == 0) {
+            OnShow = entry.OnShow;
+            continue;
+        }
+        if (!entry.SavedObject)
+            continue;
+        if (entry.SavedClass == QLatin1String("SpeedButton"))
+            static_cast<SpeedButton *>(entry.SavedObject.data())->setEnabled(entry.Enabled);
+        else if (entry.SavedClass == QLatin1String("MenuItem"))
+            static_cast<QAction *>(entry.SavedObject.data())->setEnabled(entry.Enabled);
+        else if (entry.SavedClass == QLatin1String("DbGrid"))
+            static_cast<DbGrid *>(entry.SavedObject.data())->setReadOnly(entry.ReadOnly);
+    }
+    SavedObjectsCount = 0;
+    SaveObjectsNow = false;
+}
+
+void TCF_DetailGridXE::cancelOpenEdit()
+{
+    if (editing(MainTable))
+        MainTable->cancel();
+}
+
+void TCF_DetailGridXE::NovoRegistro(DbQuery &MTable)
+{
+    MainTable = &MTable;
+    readPermissions();
+    if (NO_Insert)
+        throw ModuleError(kNoInsert);
+    giveBackSavedObjects();
+    Novo();
+    showModal();
+    cancelOpenEdit();
+}
+
+void TCF_DetailGridXE::AlteraRegistro(DbQuery &MTable)
+{
+    MainTable = &MTable;
+    readPermissions();
+    if (!OnShow && SavedObjects[0].OnShow)
+        OnShow = SavedObjects[0].OnShow;
+    SaveObjectsNow = NO_Update;
+    Altera();
+    showModal();
+    cancelOpenEdit();
+}
+
+void TCF_DetailGridXE::ConsultaRegistro(DbQuery &MTable)
+{
+    MainTable = &MTable;
+    const bool grava = B_Grava->isEnabled();
+    const bool novo = B_Novo->isEnabled();
+    const bool grava1 = Grava1->isEnabled();
+    const bool novo1 = Novo1->isEnabled();
+    for (QWidget *w : {static_cast<QWidget *>(B_Grava), static_cast<QWidget *>(B_Novo)})
+        w->setEnabled(false);
+    Grava1->setEnabled(false);
+    Novo1->setEnabled(false);
+    showModal();
+    B_Grava->setEnabled(grava);
+    B_Novo->setEnabled(novo);
+    Grava1->setEnabled(grava1);
+    Novo1->setEnabled(novo1);
+}
+
+void TCF_DetailGridXE::ExcluiRegistro(DbQuery &MTable, bool Pergunta, int Retorno)
+{
+    MainTable = &MTable;
+    readPermissions();
+    if (NO_Delete)
+        throw ModuleError(kNoDelete);
+    if (Pergunta) {
+        const auto answer = ScreenSupport::notices().show(Notices::Kind::Confirmation, QStringLiteral("Deseja excluir registro?"),
+                                                          Notices::Buttons::YesNo);
+        Retorno = answer == Notices::Answer::Yes ? YesResult : 7;
+    }
+    if (Retorno != YesResult)
+        return;
+    DbConnection &connection = *MainTable->connection();
+    if (!connection.inTransaction())
+        connection.startTransaction();
+    try {
+        MainTable->deleteRecord();
+        MainTable->applyUpdates();
+        if (connection.inTransaction())
+            connection.commit();
+    } catch (...) {
+        if (connection.inTransaction())
+            connection.rollback();
+        Cancela();
+        throw;
+    }
+    MainTable->commitUpdates();
+}
+
+// --- row operations -------------------------------------------------------------------------
+
+void TCF_DetailGridXE::Novo()
+{
+    MainTable->insert();
+}
+
+void TCF_DetailGridXE::Altera()
+{
+    MainTable->edit();
+}
+
+void TCF_DetailGridXE::Grava()
+{
+    // The user's permissions, read by the entry operation, decide before anything is written.
+    const bool newRow = MainTable->state() == DbQuery::State::Insert || MainTable->changeCount(DbQuery::UpdateStatus::Inserted) > 0;
+    const bool alteredRow = (MainTable->state() == DbQuery::State::Edit && RegistroAlterado(MainTable))
+        || MainTable->changeCount(DbQuery::UpdateStatus::Modified) > 0;
+    if (newRow && NO_Insert)
+        throw ModuleError(kNoInsert);
+    if (alteredRow && NO_Update)
+        throw ModuleError(kNoUpdate);
+
+    DbConnection &connection = *MainTable->connection();
+    if (!connection.inTransaction())
+        connection.startTransaction();
+    try {
+        MainTable->post();
+        MainTable->applyUpdates();
+        if (connection.inTransaction())
+            connection.commit();
+    } catch (...) {
+        if (connection.inTransaction())
+            connection.rollback();
+        Altera();
+        throw;
+    }
+    MainTable->commitUpdates();
+}
+
+void TCF_DetailGridXE::Cancela()
+{
+    MainTable->cancelUpdates();
+}
+
+void TCF_DetailGridXE::ExecutaOnExit()
+{
+    QWidget *active = focusWidget();
+    auto *edit = qobject_cast<DbEdit *>(active);
+    DbEdit::ExitHandler handler;
+    if (edit) {
+        handler = edit->exitHandler();
+        edit->setExitHandler({});
+    }
+    struct Restore
+    {
+        DbEdit *edit;
+        DbEdit::ExitHandler handler;
+        QWidget *active;
+        ~Restore()
+        {
+            if (edit)
+                edit->setExitHandler(handler);
+            if (active && active->isEnabled() && active->isVisible())
+                active->setFocus();
+        }
+    } restore{edit, handler, active};
+    if (edit)
+        edit->updateRecord(); // a conversion error leaves here, before anything is saved
+    if (active)
+        active->clearFocus();
+    if (handler)
+        handler(edit);
+}
+
+// --- handlers --------------------------------------------------------------------------------
+
+void TCF_DetailGridXE::B_NovoClick(QObject *Sender)
+{
+    ExecutaOnExit();
+    Grava();
+    Novo();
+    if (OnShow)
+        OnShow(Sender);
+}
+
+void TCF_DetailGridXE::B_GravaClick(QObject *)
+{
+    ExecutaOnExit();
+    Grava();
+    close();
+}
+
+void TCF_DetailGridXE::B_SairClick(QObject *)
+{
+    close();
+}
+
+void TCF_DetailGridXE::Novo1Click(QObject *)
+{
+    B_Novo->click();
+}
+
+void TCF_DetailGridXE::Grava1Click(QObject *)
+{
+    B_Grava->click();
+}
+
+void TCF_DetailGridXE::Sair1Click(QObject *)
+{
+    B_Sair->click();
+}
+
+void TCF_DetailGridXE::FormCreate(QObject *)
+{
+    OnCommit = [] {};
+    OnCancel = [] {};
+    FirstTabField = focusWidget();
+}
+
+void TCF_DetailGridXE::FormShow(QObject *)
+{
+    if (FirstTabField && FirstTabField->isEnabled() && FirstTabField->focusPolicy() != Qt::NoFocus)
+        FirstTabField->setFocus();
+}
+
+void TCF_DetailGridXE::FormKeyPress(QObject *, QChar &Key)
+{
+    if (Key != QChar(13))
+        return;
+    QWidget *active = focusWidget();
+    if (auto *grid = qobject_cast<DbGrid *>(active)) {
+        const int columns = grid->model() ? grid->model()->columnCount() : 0;
+        grid->setSelectedIndex(grid->selectedIndex() < columns - 1 ? grid->selectedIndex() + 1 : 0);
+        return;
+    }
+    if (qobject_cast<QPlainTextEdit *>(active) || qobject_cast<QTextEdit *>(active))
+        return; // a memo keeps its Enter
+    Key = QChar();
+    focusNextControl();
+}
+
+void TCF_DetailGridXE::FormClose(QObject *, CloseAction &Action)
+{
+    if (!MainTable || NO_Update)
+        return;
+    if (editing(MainTable))
+        ExecutaOnExit();
+    if (!MainTable->cachedUpdates())
+        return;
+    if (!MainTable->updatesPending() && !RegistroAlterado(MainTable))
+        return;
+    switch (ScreenSupport::notices().show(Notices::Kind::Confirmation, QStringLiteral("Dados alterados. Deseja gravar o registro?"),
+                                          Notices::Buttons::YesNoCancel)) {
+    case Notices::Answer::Yes:
+        Grava();
+        break;
+    case Notices::Answer::No:
+        Cancela();
+        break;
+    default:
+        Action = CloseAction::None;
+        break;
+    }
+}
+
+void TCF_DetailGridXE::FormActivate(QObject *)
+{
+    if (!SaveObjectsNow)
+        return;
+    raise();
+    SavedObjects[0] = TSavedObject();
+    SavedObjects[0].OnShow = OnShow;
+    OnShow = nullptr;
+    SavedObjectsCount = 1;
+    for (QObject *child : findChildren<QObject *>()) {
+        if (SavedObjectsCount > MaxSavedObjects)
+            break; // the table is full: the rest stay as they are
+        TSavedObject entry;
+        entry.SavedObject = child;
+        const QString kind = QLatin1String(child->metaObject()->className());
+        if (kind == QLatin1String("SpeedButton") && child != B_Sair) {
+            auto *button = static_cast<SpeedButton *>(child);
+            entry.SavedClass = kind;
+            entry.Enabled = button->isEnabled();
+            button->setEnabled(false);
+        } else if (PopupMenus::isMenuItem(child) && child != Sair1) {
+            auto *item = static_cast<QAction *>(child);
+            if (item->isSeparator())
+                continue;
+            entry.SavedClass = QStringLiteral("MenuItem");
+            entry.Enabled = item->isEnabled();
+            item->setEnabled(false);
+        } else if (kind == QLatin1String("DbGrid")) {
+            auto *grid = static_cast<DbGrid *>(child);
+            entry.SavedClass = kind;
+            entry.ReadOnly = grid->isReadOnly();
+            grid->setReadOnly(true);
+        } else {
+            continue;
+        }
+        SavedObjects[SavedObjectsCount++] = entry;
+    }
+    SaveObjectsNow = false;
+}
+
+void TCF_DetailGridXE::CliqueTitulo(DbGrid *grid, const QString &fieldName)
+{
+    ScreenSupport::WaitCursor wait;
+    DbQuery *query = grid->tableModel() ? grid->tableModel()->dataSet() : nullptr;
+    if (!query)
+        return;
+    QStringList lines = query->sql();
+    int marker = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).contains(kOrderByMarker))
+            marker = i;
+    }
+    if (marker > 0)
+        lines = lines.mid(0, marker);
+    else
+        lines << kWhereMarker;
+    QString quoted = fieldName;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    lines << kOrderByMarker << QStringLiteral("ORDER BY \"%1\"").arg(quoted);
+    query->setSql(lines);
+    query->open();
+}

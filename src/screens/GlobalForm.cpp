@@ -1,0 +1,213 @@
+#include "GlobalForm.h"
+
+#include "DbGrids.h"
+#include "DbQuery.h"
+#include "PopupMenus.h"
+#include "ScreenSupport.h"
+#include "ToolBarItems.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TCF_Global_FormXE::TCF_Global_FormXE(QWidget *parent)
+    : QDialog(parent)
+{
+    PopupMenus::installKeyRouter();
+    setWindowTitle(QStringLiteral("<Inserir um Título>"));
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    resize(615, 335);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    Panel_ToolBar = new QWidget(this);
+    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
+    Panel_ToolBar->setFixedHeight(37);
+    Panel_ToolBar->setAutoFillBackground(true);
+    QPalette white = Panel_ToolBar->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Panel_ToolBar->setPalette(white);
+    auto *strip = new QVBoxLayout(Panel_ToolBar);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(0);
+    Panel_TopToolBar = new QWidget(Panel_ToolBar);
+    Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
+    Panel_TopToolBar->setFixedHeight(5);
+    ToolBar1 = new QWidget(Panel_ToolBar);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setFixedHeight(29);
+    m_toolBarLayout = new QHBoxLayout(ToolBar1);
+    m_toolBarLayout->setContentsMargins(0, 0, 0, 0);
+    m_toolBarLayout->setSpacing(0);
+    Template_Separator1 = new ToolBarSeparator(QStringLiteral("Template_Separator1"), 4, ToolBar1);
+    Panel_Separator_1 = new QWidget(ToolBar1);
+    Panel_Separator_1->setObjectName(QStringLiteral("Panel_Separator_1"));
+    Panel_Separator_1->setFixedSize(1, 26);
+    m_toolBarLayout->addWidget(Template_Separator1);
+    m_toolBarLayout->addWidget(Panel_Separator_1);
+    m_toolBarLayout->addStretch();
+    Bevel_Panel = new QFrame(Panel_ToolBar);
+    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
+    Bevel_Panel->setFrameShape(QFrame::HLine);
+    Bevel_Panel->setFixedHeight(3);
+    strip->addWidget(Panel_TopToolBar);
+    strip->addWidget(ToolBar1);
+    strip->addWidget(Bevel_Panel);
+    outer->addWidget(Panel_ToolBar);
+    outer->addStretch();
+
+    OnKeyPress = [this](QObject *sender, QChar &key) { FormKeyPress(sender, key); };
+}
+
+void TCF_Global_FormXE::addToToolBar(QWidget *widget)
+{
+    widget->setParent(ToolBar1);
+    m_toolBarLayout->insertWidget(m_toolBarLayout->count() - 1, widget);
+}
+
+void TCF_Global_FormXE::formCreated()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    setFixedSize(size());
+    if (OnCreate)
+        ScreenSupport::runHandler([this] { OnCreate(this); });
+}
+
+void TCF_Global_FormXE::SetFlagField(DbQuery &DataSet, const QStringList &Field, ProviderFlags Flags)
+{
+    for (const QString &name : Field) {
+        DbField &f = DataSet.fieldByName(name);
+        f.setProviderFlags(Flags);
+        f.setRequired(false);
+    }
+}
+
+void TCF_Global_FormXE::SetFlagKey(DbQuery &DataSet, const QStringList &Keys)
+{
+    if (Keys.isEmpty())
+        return;
+    for (int i = 0; i < DataSet.fieldCount(); ++i) {
+        DbField &f = DataSet.field(i);
+        if (Keys.contains(f.name(), Qt::CaseSensitive))
+            f.setProviderFlags(pfInUpdate | pfInWhere | pfInKey);
+        else
+            f.setProviderFlags(f.providerFlags() & ~ProviderFlags(pfInWhere));
+    }
+}
+
+void TCF_Global_FormXE::focusNextControl()
+{
+    focusNextPrevChild(true);
+}
+
+void TCF_Global_FormXE::FormKeyPress(QObject *, QChar &Key)
+{
+    if (Key != QChar(13))
+        return;
+    if (auto *grid = qobject_cast<DbGrid *>(focusWidget())) {
+        const int columns = grid->model() ? grid->model()->columnCount() : 0;
+        grid->setSelectedIndex(grid->selectedIndex() < columns - 1 ? grid->selectedIndex() + 1 : 0);
+        return; // the grid still receives the Enter
+    }
+    Key = QChar();
+    focusNextControl();
+}
+
+bool TCF_Global_FormXE::previewKey(QWidget *, QKeyEvent *event)
+{
+    if (!OnKeyPress || event->text().isEmpty())
+        return false;
+    QChar key = event->text().at(0);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        key = QChar(13);
+    bool swallow = false;
+    ScreenSupport::runHandler([&] {
+        OnKeyPress(this, key);
+        swallow = key.isNull();
+    });
+    return swallow;
+}
+
+void TCF_Global_FormXE::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (OnShow)
+        ScreenSupport::runHandler([this] { OnShow(this); });
+}
+
+void TCF_Global_FormXE::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && OnActivate)
+        ScreenSupport::runHandler([this] { OnActivate(this); });
+}
+
+void TCF_Global_FormXE::done(int result)
+{
+    if (OnClose) {
+        CloseAction action = CloseAction::Hide;
+        bool failed = true;
+        ScreenSupport::runHandler([&] {
+            OnClose(this, action);
+            failed = false;
+        });
+        if (failed || action == CloseAction::None)
+            return; // the screen stays open
+    }
+    QDialog::done(result);
+}
+
+// --- TCF_Single_FormXE -------------------------------------------------------------------
+
+TCF_Single_FormXE::TCF_Single_FormXE(QWidget *parent)
+    : TCF_Global_FormXE(parent)
+{
+    setWindowTitle(QStringLiteral("<coloque um título aqui>"));
+    B_Sair = new SpeedButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), true, this);
+    addToToolBar(B_Sair);
+    connect(B_Sair, &QToolButton::clicked, this, [this] { ScreenSupport::runHandler([this] { m_sairAction(); }); });
+    m_sairAction = [this] { B_SairClick(B_Sair); };
+
+    Main_PopupMenu = new QMenu(this);
+    Main_PopupMenu->setObjectName(QStringLiteral("Main_PopupMenu"));
+    Localizar = PopupMenus::addItem(Main_PopupMenu, QStringLiteral("Localizar"), QStringLiteral("Localizar"), Qt::Key_F9);
+    LimparFiltro = PopupMenus::addItem(Main_PopupMenu, QStringLiteral("LimparFiltro"), QStringLiteral("Limpar Filtro"), Qt::Key_F10);
+    N2 = PopupMenus::addItem(Main_PopupMenu, QStringLiteral("N2"), QStringLiteral("-"));
+    Sair1 = PopupMenus::addItem(Main_PopupMenu, QStringLiteral("Sair1"), QStringLiteral("&Sair"),
+                                QKeySequence(Qt::CTRL | Qt::Key_F4), [this] { Sair1Click(Sair1); });
+    PopupMenus::attach(this, Main_PopupMenu);
+    OnCreate = [this](QObject *sender) { FormCreate(sender); };
+}
+
+bool TCF_Single_FormXE::LocalizaFiltro()
+{
+    const QList<FilterPanel *> panels = findChildren<FilterPanel *>();
+    if (panels.isEmpty())
+        return false;
+    FilterPanel *panel = panels.first();
+    connect(LimparFiltro, &QAction::triggered, panel, [panel] { ScreenSupport::runHandler([panel] { panel->clearFilterClick(); }); });
+    connect(Localizar, &QAction::triggered, panel, [panel] { ScreenSupport::runHandler([panel] { panel->searchClick(); }); });
+    return true;
+}
+
+void TCF_Single_FormXE::FormCreate(QObject *)
+{
+    Localizar->setVisible(LocalizaFiltro());
+    LimparFiltro->setVisible(Localizar->isVisible());
+}
+
+void TCF_Single_FormXE::B_SairClick(QObject *)
+{
+    close();
+}
+
+void TCF_Single_FormXE::Sair1Click(QObject *)
+{
+    B_Sair->click();
+}

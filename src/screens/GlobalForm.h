@@ -1,0 +1,118 @@
+#pragma once
+
+#include "DbField.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+
+class DbQuery;
+class QFrame;
+class QHBoxLayout;
+class QKeyEvent;
+class QMenu;
+class QAction;
+class SpeedButton;
+
+// The frame of every screen: a fixed-size window centred on the screen with
+// a white tool-bar strip across its top, key preview with the Enter-key
+// navigation, and the setters of the update flags of a dataset's fields.
+//
+// Event handlers run only when the screen binds them (bindFormShow() ...),
+// in its constructor, which ends with formCreated(). An error that leaves a
+// handler is shown in the standard error box; a SilentAbort ends it quietly.
+class TCF_Global_FormXE : public QDialog
+{
+    Q_OBJECT
+public:
+    enum class CloseAction { None, Hide, Free };
+
+    explicit TCF_Global_FormXE(QWidget *parent = nullptr);
+
+    /// Replaces the provider flags of each named field (any letter case) by
+    /// `Flags` and clears its required flag; an unknown name throws, leaving
+    /// the fields before it changed.
+    void SetFlagField(DbQuery &DataSet, const QStringList &Field, ProviderFlags Flags);
+    /// Fields named in `Keys` (exact letter case) get exactly pfInUpdate,
+    /// pfInWhere and pfInKey; every other field loses pfInWhere. An empty list changes nothing.
+    void SetFlagKey(DbQuery &DataSet, const QStringList &Keys);
+
+    /// Enter: on a standard data grid selects the next column (the first
+    /// after the last) and lets the grid have the key; elsewhere swallows it
+    /// and moves the focus on as Tab would.
+    virtual void FormKeyPress(QObject *Sender, QChar &Key);
+
+    // The events a screen may bind; each slot is empty until bound.
+    std::function<void(QObject *)> OnCreate;
+    std::function<void(QObject *)> OnShow;
+    std::function<void(QObject *)> OnActivate;
+    std::function<void(QObject *, QChar &)> OnKeyPress;
+    std::function<void(QObject *, CloseAction &)> OnClose;
+
+    /// Key preview: the form sees each key before the focused control; true swallows it.
+    bool previewKey(QWidget *target, QKeyEvent *event);
+
+    QWidget *Panel_ToolBar;
+    QFrame *Bevel_Panel;
+    QWidget *Panel_TopToolBar;
+    QWidget *ToolBar1;
+    QWidget *Template_Separator1;
+    QWidget *Panel_Separator_1;
+
+    /// Closing through here asks the bound close handler first.
+    void done(int result) override;
+
+protected:
+    /// Adds a tool-bar widget at the end of ToolBar1.
+    void addToToolBar(QWidget *widget);
+    /// Runs the bound creation handler; the last step of a screen's constructor.
+    void formCreated();
+    /// Moves the focus to the next control in tab order.
+    void focusNextControl();
+
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QHBoxLayout *m_toolBarLayout;
+};
+
+// A filter panel lends its search and clear-filter actions to the menu of a
+// one-window dialog. No screen of the module holds one.
+class FilterPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    virtual void searchClick() = 0;
+    virtual void clearFilterClick() = 0;
+};
+
+// A one-window dialog: an exit button and a pop-up menu whose "&Sair"
+// (Ctrl+F4) clicks that button, whatever click action the dialog gave it.
+class TCF_Single_FormXE : public TCF_Global_FormXE
+{
+    Q_OBJECT
+public:
+    explicit TCF_Single_FormXE(QWidget *parent = nullptr);
+
+    /// Lends Localizar and LimparFiltro to the first filter panel the form owns; false when there is none.
+    bool LocalizaFiltro();
+    void FormCreate(QObject *Sender);
+    void B_SairClick(QObject *Sender);
+    void Sair1Click(QObject *Sender);
+
+    /// Replaces the click action of B_Sair (the period dialog makes it "&Gerar").
+    void setB_SairClick(std::function<void()> action) { m_sairAction = std::move(action); }
+
+    SpeedButton *B_Sair;
+    QMenu *Main_PopupMenu;
+    QAction *Localizar;
+    QAction *LimparFiltro;
+    QAction *N2;
+    QAction *Sair1;
+
+private:
+    std::function<void()> m_sairAction;
+};

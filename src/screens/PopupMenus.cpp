@@ -1,0 +1,109 @@
+#include "PopupMenus.h"
+
+#include "GlobalForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+
+namespace PopupMenus {
+
+namespace {
+
+const char *kMenuProperty = "neogridPopupMenu";
+const char *kItemProperty = "neogridMenuItem";
+
+QAction *matchingItem(QMenu *menu, const QKeySequence &key)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->menu()) {
+            if (QAction *inner = matchingItem(action->menu(), key))
+                return inner;
+        } else if (!action->isSeparator() && action->isVisible() && action->isEnabled() && !action->shortcut().isEmpty()
+                   && action->shortcut() == key) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+class KeyRouter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *target = qobject_cast<QWidget *>(watched);
+        if (!target)
+            return false;
+        QWidget *focus = QApplication::focusWidget();
+        // One look per key: at the focused control (or the window when nothing has the focus).
+        if (focus ? target != focus : !target->isWindow())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence sequence(key->keyCombination());
+        for (QWidget *w = target; w; w = w->parentWidget()) {
+            if (QMenu *menu = menuOf(w)) {
+                if (QAction *item = matchingItem(menu, sequence)) {
+                    item->trigger();
+                    return true;
+                }
+            }
+            if (w->isWindow())
+                break;
+        }
+        if (auto *form = qobject_cast<TCF_Global_FormXE *>(target->window()))
+            return form->previewKey(target, key);
+        return false;
+    }
+};
+
+} // namespace
+
+QAction *addItem(QMenu *menu, const QString &objectName, const QString &caption, const QKeySequence &shortcut,
+                 std::function<void()> click)
+{
+    QAction *action = caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
+    action->setObjectName(objectName);
+    action->setProperty(kItemProperty, true);
+    // Shown in the menu; dispatched by the key router, not by Qt's shortcut map.
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    if (click)
+        QObject::connect(action, &QAction::triggered, menu, [click] { click(); });
+    return action;
+}
+
+void attach(QWidget *widget, QMenu *menu)
+{
+    widget->setProperty(kMenuProperty, QVariant::fromValue(static_cast<QObject *>(menu)));
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(widget, &QWidget::customContextMenuRequested, menu,
+                     [widget, menu](const QPoint &at) { menu->popup(widget->mapToGlobal(at)); });
+}
+
+QMenu *menuOf(const QWidget *widget)
+{
+    return qobject_cast<QMenu *>(widget->property(kMenuProperty).value<QObject *>());
+}
+
+bool isMenuItem(const QObject *object)
+{
+    return object->property(kItemProperty).toBool();
+}
+
+void installKeyRouter()
+{
+    static KeyRouter *router = nullptr;
+    if (!router && qApp) {
+        router = new KeyRouter(qApp);
+        qApp->installEventFilter(router);
+    }
+}
+
+} // namespace PopupMenus

@@ -1,0 +1,86 @@
+#include "ScreenSupport.h"
+
+#include "ModuleError.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+
+namespace ScreenSupport {
+
+namespace {
+
+// Message boxes of the toolkit, with the module's Portuguese buttons.
+class MessageBoxNotices : public Notices
+{
+public:
+    Answer show(Kind kind, const QString &text, Buttons buttons) override
+    {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(QApplication::applicationDisplayName());
+        box.setText(text);
+        switch (kind) {
+        case Kind::Warning: box.setIcon(QMessageBox::Warning); break;
+        case Kind::Error: box.setIcon(QMessageBox::Critical); break;
+        case Kind::Information: box.setIcon(QMessageBox::Information); break;
+        case Kind::Confirmation: box.setIcon(QMessageBox::Question); break;
+        }
+        switch (buttons) {
+        case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+        case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case Buttons::YesNoCancel: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+        }
+        if (auto *yes = box.button(QMessageBox::Yes))
+            yes->setText(QStringLiteral("&Sim"));
+        if (auto *no = box.button(QMessageBox::No))
+            no->setText(QStringLiteral("&Não"));
+        if (auto *cancel = box.button(QMessageBox::Cancel))
+            cancel->setText(QStringLiteral("Cancelar"));
+        switch (box.exec()) {
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        case QMessageBox::Ok: return Answer::Ok;
+        default: return Answer::Cancel;
+        }
+    }
+};
+
+Notices *g_installed = nullptr;
+
+} // namespace
+
+Notices &notices()
+{
+    static MessageBoxNotices boxes;
+    return g_installed ? *g_installed : boxes;
+}
+
+void setNotices(Notices *notices)
+{
+    g_installed = notices;
+}
+
+void runHandler(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const SilentAbort &) {
+        // the handler has already said what was wrong
+    } catch (const ModuleError &e) {
+        notices().show(Notices::Kind::Error, e.message(), Notices::Buttons::Ok);
+    } catch (const std::exception &e) {
+        notices().show(Notices::Kind::Error, QString::fromUtf8(e.what()), Notices::Buttons::Ok);
+    }
+}
+
+WaitCursor::WaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace ScreenSupport
