@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 #include "GlobalLibrary.h"
 #include "ModuleError.h"
+#include "SearchDialog.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -45,6 +46,9 @@ void startUp()
         g_ownApplication = new QApplication(g_argc, g_argv);
     }
     Global_Library = new TGlobal_Library;
+    // The search dialogs, hidden, on the shared connection: the older one first.
+    F_PesquisaGlobal7 = new TF_PesquisaGlobal7(Global_Library->DBXConnection());
+    F_PesquisaGlobalXE = new TF_PesquisaGlobalXE(Global_Library->DBXConnection());
     // The module's format settings: the system's separators, dates as dd/mm/yyyy.
     FormatSettings::setGlobal(FormatSettings::fromLocale(QLocale::system()));
     g_loaded = true;
@@ -55,6 +59,13 @@ void exit()
     if (!g_loaded)
         throw ModuleError(QStringLiteral("The module has already exited"));
     g_loaded = false;
+    // The reverse order of start-up; each variable is cleared before its object goes.
+    TF_PesquisaGlobalXE *searchXE = F_PesquisaGlobalXE;
+    F_PesquisaGlobalXE = nullptr;
+    delete searchXE;
+    TF_PesquisaGlobal7 *search7 = F_PesquisaGlobal7;
+    F_PesquisaGlobal7 = nullptr;
+    delete search7;
     TGlobal_Library *library = Global_Library;
     Global_Library = nullptr;
     delete library; // closes the shared connection
