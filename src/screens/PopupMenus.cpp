@@ -41,13 +41,15 @@ protected:
         auto *target = qobject_cast<QWidget *>(watched);
         if (!target)
             return false;
+        // Keys go to the focused control first and travel on to its parents
+        // when it ignores them: look at each key once, where it starts.
         QWidget *focus = QApplication::focusWidget();
-        // One look per key: at the focused control (or the window when nothing has the focus).
         if (focus ? target != focus : !target->isWindow())
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
+        QWidget *start = target;
         const QKeySequence sequence(key->keyCombination());
-        for (QWidget *w = target; w; w = w->parentWidget()) {
+        for (QWidget *w = start; w; w = w->parentWidget()) {
             if (QMenu *menu = menuOf(w)) {
                 if (QAction *item = matchingItem(menu, sequence)) {
                     item->trigger();
@@ -58,9 +60,10 @@ protected:
                 break;
         }
         if (auto *form = qobject_cast<TCF_Global_FormXE *>(target->window()))
-            return form->previewKey(target, key);
+            return form->previewKey(start, key);
         return false;
     }
+
 };
 
 } // namespace

@@ -1,0 +1,174 @@
+// The base form: Enter navigation, the update-flag setters, and the
+// one-window dialog's exit button and menu.
+
+#include "DbControls.h"
+#include "DbError.h"
+#include "DbGrids.h"
+#include "DbQuery.h"
+#include "GlobalForm.h"
+#include "TestDatabase.h"
+#include "ToolBarItems.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+// A screen with an edit box, a standard data grid and another edit box.
+class TestScreen : public TCF_Global_FormXE
+{
+public:
+    TestScreen(DataSource *source)
+    {
+        auto *body = new QVBoxLayout;
+        first = new QLineEdit(this);
+        grid = new DbGrid(this);
+        grid->bind(source);
+        last = new QLineEdit(this);
+        body->addWidget(first);
+        body->addWidget(grid);
+        body->addWidget(last);
+        static_cast<QVBoxLayout *>(layout())->addLayout(body);
+        formCreated();
+    }
+    QLineEdit *first;
+    DbGrid *grid;
+    QLineEdit *last;
+};
+
+// A one-window dialog whose exit button starts work instead of closing.
+class WorkDialog : public TCF_Single_FormXE
+{
+public:
+    WorkDialog()
+    {
+        setB_SairClick([this] { ++runs; });
+        formCreated();
+    }
+    int runs = 0;
+};
+
+} // namespace
+
+class GlobalFormTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<DbConnection> m_connection;
+
+    std::unique_ptr<DbQuery> threeColumns()
+    {
+        auto q = std::make_unique<DbQuery>(m_connection.get());
+        q->setSql({QStringLiteral("select codigo_empresa, razao_social, utiliza_integracao_neogrid from telka_fis.empresa order by 1")});
+        q->setUpdateTable(QStringLiteral("telka_fis.empresa"));
+        q->open();
+        return q;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_globalform"));
+        m_db->adminExec(QStringLiteral("insert into telka_fis.empresa (codigo_empresa, razao_social) values (1, 'Um'), (2, 'Dois')"));
+        m_connection = m_db->connection();
+    }
+
+    void cleanupTestCase()
+    {
+        m_connection.reset();
+        m_db.reset();
+    }
+
+    void enterMovesThroughControlsAndGridColumns()
+    {
+        auto q = threeColumns();
+        DataSource source;
+        source.setDataSet(q.get());
+        TestScreen screen(&source);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+
+        screen.first->setFocus();
+        QTest::keyClicks(screen.first, QStringLiteral("ab"));
+        QCOMPARE(screen.first->text(), QStringLiteral("ab")); // other keys reach the control
+        QTest::keyClick(screen.first, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), screen.grid); // as Tab would
+
+        screen.grid->setSelectedIndex(1);
+        QTest::keyClick(screen.grid, Qt::Key_Return);
+        QCOMPARE(screen.grid->selectedIndex(), 2);
+        QCOMPARE(QApplication::focusWidget(), screen.grid); // the grid keeps the key and the focus
+        QTest::keyClick(screen.grid, Qt::Key_Return);
+        QCOMPARE(screen.grid->selectedIndex(), 0); // after the last column, the first
+    }
+
+    void setFlagKey()
+    {
+        auto q = threeColumns();
+        TCF_Global_FormXE form;
+        form.SetFlagKey(*q, {QStringLiteral("razao_social"), QStringLiteral("codigo_empresa"), QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("nada")});
+        QCOMPARE(q->field(0).providerFlags(), pfInUpdate | pfInWhere | pfInKey);
+        QCOMPARE(q->field(1).providerFlags(), pfInUpdate | pfInWhere | pfInKey);
+        QCOMPARE(q->field(2).providerFlags(), ProviderFlags(pfInUpdate));
+        form.SetFlagKey(*q, {QStringLiteral("UTILIZA_INTEGRACAO_NEOGRID")}); // letter case must match
+        QCOMPARE(q->field(2).providerFlags(), ProviderFlags(pfInUpdate));
+        QCOMPARE(q->field(0).providerFlags(), pfInUpdate | pfInKey);
+        form.SetFlagKey(*q, {});
+        QCOMPARE(q->field(0).providerFlags(), pfInUpdate | pfInKey);
+    }
+
+    void setFlagField()
+    {
+        auto q = threeColumns();
+        TCF_Global_FormXE form;
+        QVERIFY(q->field(1).required()); // razao_social is NOT NULL
+        form.SetFlagField(*q, {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Utiliza_Integracao_Neogrid")}, {});
+        QCOMPARE(q->field(1).providerFlags(), ProviderFlags());
+        QVERIFY(!q->field(1).required());
+        QCOMPARE(q->field(2).providerFlags(), ProviderFlags());
+        try {
+            form.SetFlagField(*q, {QStringLiteral("codigo_empresa"), QStringLiteral("nada"), QStringLiteral("razao_social")}, pfInWhere);
+            QFAIL("an unknown field was accepted");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Field 'nada' not found"));
+        }
+        QCOMPARE(q->field(0).providerFlags(), ProviderFlags(pfInWhere)); // changed before the unknown name
+        QCOMPARE(q->field(1).providerFlags(), ProviderFlags());         // untouched after it
+    }
+
+    void singleFormMenu()
+    {
+        WorkDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(!dialog.Localizar->isVisible());
+        QVERIFY(!dialog.LimparFiltro->isVisible());
+        QCOMPARE(dialog.Sair1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_F4, Qt::ControlModifier); // Ctrl+F4 clicks B_Sair: the work runs
+        QCOMPARE(dialog.runs, 1);
+        dialog.Sair1->trigger();
+        QCOMPARE(dialog.runs, 2);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_F9);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_F10);
+        QVERIFY(dialog.isVisible()); // F9 and F10 do nothing
+        dialog.B_Sair->setEnabled(false);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_F4, Qt::ControlModifier);
+        QCOMPARE(dialog.runs, 2); // a disabled button's item does nothing
+    }
+
+    void singleFormClosesByDefault()
+    {
+        TCF_Single_FormXE dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_F4, Qt::ControlModifier);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+};
+
+QTEST_MAIN(GlobalFormTest)
+#include "tst_globalform.moc"
