@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlIndex>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
 #include <QUrlQuery>
@@ -32,6 +33,7 @@ DbConnection::DbConnection(QObject *parent)
 DbConnection::~DbConnection()
 {
     close();
+    m_parked.clear();
     for (DbQuery *query : std::as_const(m_queries))
         query->connectionDestroyed();
     m_queries.clear();
@@ -168,6 +170,7 @@ void DbConnection::close()
 {
     for (DbQuery *query : std::as_const(m_queries))
         query->close();
+    m_parked.clear();
     m_streaming = nullptr;
     m_inTransaction = false;
     if (QSqlDatabase::contains(m_connectionName)) {
@@ -205,7 +208,9 @@ void DbConnection::commit()
     checkFreeFor(nullptr);
     QSqlDatabase db = database();
     m_inTransaction = false;
-    if (!db.commit())
+    const bool committed = db.commit();
+    m_parked.clear();
+    if (!committed)
         throw DbError::fromSql(db.lastError());
 }
 
@@ -216,8 +221,16 @@ void DbConnection::rollback()
     checkFreeFor(nullptr);
     QSqlDatabase db = database();
     m_inTransaction = false;
-    if (!db.rollback())
+    const bool rolledBack = db.rollback();
+    m_parked.clear();
+    if (!rolledBack)
         throw DbError::fromSql(db.lastError());
+}
+
+void DbConnection::parkStatement(std::unique_ptr<QSqlQuery> statement)
+{
+    if (statement)
+        m_parked.push_back(std::move(statement));
 }
 
 void DbConnection::attach(DbQuery *query)

@@ -7,7 +7,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
+
+class QSqlQuery;
 
 class DbQuery;
 class SqlDialect;
@@ -81,6 +85,11 @@ public:
     /// Throws when another statement would discard the rows of a streaming query.
     void checkFreeFor(const DbQuery *query) const;
 
+    /// Keeps a statement that failed inside a transaction until the transaction
+    /// ends: the driver frees a prepared statement when its query object goes,
+    /// which the aborted transaction would refuse.
+    void parkStatement(std::unique_ptr<QSqlQuery> statement);
+
     /// Column names and NOT NULL flags of a table, read once per connection.
     struct TableInfo
     {
@@ -105,4 +114,5 @@ private:
     QSet<DbQuery *> m_queries;
     DbQuery *m_streaming = nullptr;
     QMap<QString, TableInfo> m_tables;
+    std::vector<std::unique_ptr<QSqlQuery>> m_parked;
 };

@@ -11,7 +11,6 @@
 #include <QSqlRecord>
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -110,7 +109,13 @@ void DbQuery::open()
     auto cursor = std::make_unique<QSqlQuery>(conn.database());
     cursor->setForwardOnly(true);
     cursor->setNumericalPrecisionPolicy(QSql::HighPrecision); // exact decimals at full precision
-    StatementRunner::run(*cursor, conn, sqlText(), m_params, m_secret ? kWithheld : QString());
+    try {
+        StatementRunner::run(*cursor, conn, sqlText(), m_params, m_secret ? kWithheld : QString());
+    } catch (...) {
+        if (conn.inTransaction())
+            conn.parkStatement(std::move(cursor));
+        throw;
+    }
     if (!cursor->isSelect())
         throw DbError(QStringLiteral("The statement returned no result set"));
 
@@ -634,7 +639,7 @@ void DbQuery::applyRows(QVector<Row *> rows)
         conn.startTransaction();
     // Outlives the rollback: the driver frees a prepared statement when the
     // query object goes, which an aborted transaction would refuse.
-    std::optional<QSqlQuery> q;
+    std::unique_ptr<QSqlQuery> q;
     try {
         for (const Row *row : rows) {
             QVector<UpdateSqlBuilder::Column> columns;
@@ -648,7 +653,7 @@ void DbQuery::applyRows(QVector<Row *> rows)
             const UpdateSqlBuilder::Statement statement = UpdateSqlBuilder::build(kind, m_updateTable, columns);
             if (statement.sql.isEmpty())
                 continue;
-            q.emplace(conn.database());
+            q = std::make_unique<QSqlQuery>(conn.database());
             StatementRunner::run(*q, conn, statement.sql, statement.params);
             const int affected = q->numRowsAffected();
             if (affected != 1) {
@@ -668,6 +673,8 @@ void DbQuery::applyRows(QVector<Row *> rows)
                 // the apply's own error is the one to report
             }
         }
+        if (conn.inTransaction())
+            conn.parkStatement(std::move(q)); // the caller's transaction ends it
         q.reset();
         throw;
     }

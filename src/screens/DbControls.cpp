@@ -4,6 +4,8 @@
 #include "DbQuery.h"
 #include "ScreenSupport.h"
 
+#include <QFocusEvent>
+
 DbQuery *FieldLink::dataSet() const
 {
     return m_source ? m_source->dataSet() : nullptr;
@@ -66,6 +68,9 @@ void DbEdit::updateRecord()
 void DbEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
+    // Leaving the box for another control of the screen, not the window losing the focus.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
     ScreenSupport::runHandler([this] {
         updateRecord();
         if (m_exitHandler)

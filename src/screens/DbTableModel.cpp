@@ -36,6 +36,11 @@ DbQuery *DbTableModel::dataSet() const
     return ds && ds->isActive() && !ds->isUniDirectional() ? ds : nullptr;
 }
 
+DbQuery *DbTableModel::sourceDataSet() const
+{
+    return m_source ? m_source->dataSet() : nullptr;
+}
+
 QString DbTableModel::fieldName(int column) const
 {
     if (!m_columns.isEmpty())

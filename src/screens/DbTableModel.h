@@ -31,7 +31,10 @@ public:
     const QVector<Column> &columns() const { return m_columns; }
     /// The field name shown in `column`.
     QString fieldName(int column) const;
+    /// The dataset when it is open and buffered, else nullptr.
     DbQuery *dataSet() const;
+    /// The data source's dataset, open or not.
+    DbQuery *sourceDataSet() const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -407,7 +407,7 @@ void TCF_DetailGridXE::FormActivate(QObject *)
 void TCF_DetailGridXE::CliqueTitulo(DbGrid *grid, const QString &fieldName)
 {
     ScreenSupport::WaitCursor wait;
-    DbQuery *query = grid->tableModel() ? grid->tableModel()->dataSet() : nullptr;
+    DbQuery *query = grid->tableModel() ? grid->tableModel()->sourceDataSet() : nullptr;
     if (!query)
         return;
     QStringList lines = query->sql();
