@@ -322,6 +322,8 @@ void TF_PesquisaGlobalXE::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     FormShow();
+    // The window's activation follows the show and resets the selection: select again then.
+    QMetaObject::invokeMethod(this, [this] { if (isVisible()) FormShow(); }, Qt::QueuedConnection);
 }
 
 void TF_PesquisaGlobalXE::hideRowIdColumns()
