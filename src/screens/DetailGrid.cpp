@@ -30,6 +30,25 @@ bool editing(const DbQuery *q)
     return q && (q->state() == DbQuery::State::Edit || q->state() == DbQuery::State::Insert);
 }
 
+// Runs `work` in the connection's transaction (started when none is open) and
+// commits whatever transaction is open; on failure rolls back, runs `recover`
+// and lets the error go on.
+void inTransaction(DbConnection &connection, const std::function<void()> &work, const std::function<void()> &recover)
+{
+    if (!connection.inTransaction())
+        connection.startTransaction();
+    try {
+        work();
+        if (connection.inTransaction())
+            connection.commit();
+    } catch (...) {
+        if (connection.inTransaction())
+            connection.rollback();
+        recover();
+        throw;
+    }
+}
+
 } // namespace
 
 TCF_DetailGridXE::TCF_DetailGridXE(QWidget *parent)
@@ -181,20 +200,13 @@ void TCF_DetailGridXE::ExcluiRegistro(DbQuery &MTable, bool Pergunta, int Retorn
     }
     if (Retorno != YesResult)
         return;
-    DbConnection &connection = *MainTable->connection();
-    if (!connection.inTransaction())
-        connection.startTransaction();
-    try {
-        MainTable->deleteRecord();
-        MainTable->applyUpdates();
-        if (connection.inTransaction())
-            connection.commit();
-    } catch (...) {
-        if (connection.inTransaction())
-            connection.rollback();
-        Cancela();
-        throw;
-    }
+    inTransaction(
+        *MainTable->connection(),
+        [this] {
+            MainTable->deleteRecord();
+            MainTable->applyUpdates();
+        },
+        [this] { Cancela(); });
     MainTable->commitUpdates();
 }
 
@@ -221,20 +233,13 @@ void TCF_DetailGridXE::Grava()
     if (alteredRow && NO_Update)
         throw ModuleError(kNoUpdate);
 
-    DbConnection &connection = *MainTable->connection();
-    if (!connection.inTransaction())
-        connection.startTransaction();
-    try {
-        MainTable->post();
-        MainTable->applyUpdates();
-        if (connection.inTransaction())
-            connection.commit();
-    } catch (...) {
-        if (connection.inTransaction())
-            connection.rollback();
-        Altera();
-        throw;
-    }
+    inTransaction(
+        *MainTable->connection(),
+        [this] {
+            MainTable->post();
+            MainTable->applyUpdates();
+        },
+        [this] { Altera(); });
     MainTable->commitUpdates();
 }
 

@@ -8,6 +8,7 @@
 #include "PopupMenus.h"
 #include "ScreenSupport.h"
 #include "SqlDialect.h"
+#include "TextTrim.h"
 #include "ToolBarItems.h"
 
 #include <QComboBox>
@@ -199,13 +200,7 @@ QVariant TF_PesquisaGlobalXE::Open(const QString &SQL, int ResultField, int Defa
 
 TF_PesquisaGlobalXE::Condition TF_PesquisaGlobalXE::Predicado(const QString &operador, const QString &valor)
 {
-    int start = 0;
-    int end = int(valor.size());
-    while (start < end && valor.at(start).unicode() <= 32)
-        ++start;
-    while (end > start && valor.at(end - 1).unicode() <= 32)
-        --end;
-    const QString text = valor.mid(start, end - start);
+    const QString text = trimBlanksAndControls(valor);
     const QString like = QStringLiteral("LIKE :") + kParameter;
     if (operador == QLatin1String("Iniciado"))
         return {like, text + QLatin1Char('%')};

@@ -5,6 +5,7 @@
 #include "DbQuery.h"
 #include "FieldText.h"
 #include "SqlDialect.h"
+#include "TextTrim.h"
 
 std::optional<QString> BuscaValor(DbConnection &connection, const QString &tabela, const QString &coluna,
                                   const QString &chave, const QString &condicao, const QVariant &valor)
@@ -21,25 +22,9 @@ std::optional<QString> BuscaValor(DbConnection &connection, const QString &tabel
     return query.field(0).asString();
 }
 
-namespace {
-
-// Leading and trailing blanks and control characters removed.
-QString trimmedName(const QString &name)
-{
-    int start = 0;
-    int end = int(name.size());
-    while (start < end && name.at(start).unicode() <= 0x20)
-        ++start;
-    while (end > start && name.at(end - 1).unicode() <= 0x20)
-        --end;
-    return name.mid(start, end - start);
-}
-
-} // namespace
-
 double ProximoSequencial(DbConnection &connection, const QString &sequencia)
 {
-    const QString name = trimmedName(sequencia);
+    const QString name = trimBlanksAndControls(sequencia);
     try {
         const SqlDialect &d = connection.dialect();
         DbQuery query(&connection);

@@ -5,25 +5,10 @@
 #include "DbError.h"
 #include "DbQuery.h"
 #include "SqlDialect.h"
+#include "ErrorOf.h"
 #include "TestDatabase.h"
 
 #include <QTest>
-
-namespace {
-
-// The message of the DbError that `f` throws; fails the test when it throws none.
-template <typename F>
-QString errorOf(F f)
-{
-    try {
-        f();
-    } catch (const DbError &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
-} // namespace
 
 class QueryTest : public QObject
 {

@@ -3,24 +3,10 @@
 #include "DatabaseHelpers.h"
 #include "DbError.h"
 #include "DbQuery.h"
+#include "ErrorOf.h"
 #include "TestDatabase.h"
 
 #include <QTest>
-
-namespace {
-
-template <typename F>
-QString errorOf(F f)
-{
-    try {
-        f();
-    } catch (const ModuleError &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
-} // namespace
 
 class HelpersTest : public QObject
 {

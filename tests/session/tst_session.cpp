@@ -5,22 +5,12 @@
 #include "DbError.h"
 #include "DbQuery.h"
 #include "GlobalLibrary.h"
+#include "ErrorOf.h"
 #include "TestDatabase.h"
 
 #include <QTest>
 
 namespace {
-
-template <typename F>
-QString errorOf(F f)
-{
-    try {
-        f();
-    } catch (const ModuleError &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 // Restores an environment variable when the test ends.
 class EnvOverride
