@@ -248,13 +248,16 @@ private slots:
         QVERIFY(!m_dialog->shown);
 
         QString listState;
+        bool hourglassLeft = true;
         m_dialog->script = [&](ScriptedSearch &d) {
             emit d.DBGrid1->titleClicked(QStringLiteral("sem_coluna")); // a title click: the standard error box
+            hourglassLeft = QApplication::overrideCursor() != nullptr;
             listState = d.rowsOf(0).value(0);
             d.B_OK->click();
         };
         QVERIFY(!m_dialog->Open(kSuppliers, 1, 2, 1, pgWordSearch, QString()).isValid()); // OK on a closed list: no value
         QCOMPARE(listState, QStringLiteral("<closed>"));
+        QVERIFY(!hourglassLeft);
         QCOMPARE(m_notices.shown().size(), 1);
         QCOMPARE(m_notices.shown().first().kind, Notices::Kind::Error);
         QVERIFY(m_notices.shown().first().text.contains(QLatin1String("sem_coluna")));
