@@ -5,12 +5,17 @@
 // program exits with 1 (2 for bad usage).
 //
 //   neogrid-host --library PATH --server NAME --user NAME
-//                [--default-company N] [--set-company N]
+//                [--default-company N] [--set-company N] [--qt-application core]
+//
+// With --qt-application core the host runs a Qt application without
+// widgets of its own before it loads the module, as some hosts do.
 //
 // The password is taken from NEOGRID_PASSWORD only, never from the command line.
 
 #include "AnsiCodePage.h"
 #include "neogrid_module.h"
+
+#include <QCoreApplication>
 
 #include <dlfcn.h>
 
@@ -18,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -25,7 +31,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: neogrid-host --library PATH --server NAME --user NAME "
-                         "[--default-company N] [--set-company N]\n"
+                         "[--default-company N] [--set-company N] [--qt-application core]\n"
                          "the password comes from NEOGRID_PASSWORD\n");
     return 2;
 }
@@ -52,11 +58,17 @@ int main(int argc, char *argv[])
         options[arg.substr(2)] = argv[++i];
     }
     for (const auto &[name, value] : options) {
-        if (name != "library" && name != "server" && name != "user" && name != "default-company" && name != "set-company")
+        if (name != "library" && name != "server" && name != "user" && name != "default-company" && name != "set-company"
+            && name != "qt-application")
             return usage();
     }
     if (!options.count("library") || !options.count("server") || !options.count("user"))
         return usage();
+    if (options.count("qt-application") && options["qt-application"] != "core")
+        return usage();
+    std::unique_ptr<QCoreApplication> hostApplication;
+    if (options.count("qt-application"))
+        hostApplication = std::make_unique<QCoreApplication>(argc, argv);
 
     const char *password = std::getenv("NEOGRID_PASSWORD");
     std::string block = "SERVER NAME=" + options["server"] + "\r\nUSER NAME=" + options["user"] + "\r\nPASSWORD="

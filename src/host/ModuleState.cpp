@@ -47,8 +47,12 @@ void startUp()
     }
     Global_Library = new TGlobal_Library;
     // The search dialogs, hidden, on the shared connection: the older one first.
-    F_PesquisaGlobal7 = new TF_PesquisaGlobal7(Global_Library->DBXConnection());
-    F_PesquisaGlobalXE = new TF_PesquisaGlobalXE(Global_Library->DBXConnection());
+    // A host whose Qt application has no widgets gets none: creating a widget
+    // there would abort the host's process.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        F_PesquisaGlobal7 = new TF_PesquisaGlobal7(Global_Library->DBXConnection());
+        F_PesquisaGlobalXE = new TF_PesquisaGlobalXE(Global_Library->DBXConnection());
+    }
     // The module's format settings: the system's separators, dates as dd/mm/yyyy.
     FormatSettings::setGlobal(FormatSettings::fromLocale(QLocale::system()));
     g_loaded = true;

@@ -47,6 +47,14 @@ private slots:
         QVERIFY(r.out.contains(QLatin1String("working company 5")));
     }
 
+    // A host with a Qt application of its own but no widgets: the module reuses it and does not abort.
+    void hostWithACoreApplication()
+    {
+        const Run r = run({"--qt-application", "core", "--set-company", "7"}, m_db->uri());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains(QLatin1String("working company 7")));
+    }
+
     void failuresEndWithTheMessage_data()
     {
         QTest::addColumn<QString>("uri");
