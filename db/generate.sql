@@ -33,6 +33,9 @@ values (:empresa, '90.900.900/0001-90', 'Empresa Sintetica ' || :empresa, 'Sinte
 
 insert into telka_ven.parametros (codigo_empresa, almoxarifado_padrao) values (:empresa, 900);
 
+insert into telka_mat.unidade_medida (codigo_unidade_medida, descricao)
+values (900, 'UNIDADE') on conflict do nothing;
+
 insert into telka_mat.familia (codigo_familia, nome)
 select 900000 + f, 'Familia sintetica ' || f from generate_series(1, 10) f
 on conflict do nothing;
@@ -43,7 +46,7 @@ select 9000000 + :empresa * 10000 + p, 900000 + 1 + p % 10, timestamp '2026-01-0
 
 insert into telka_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material, codigo_unidade_medida)
 select 9000000 + :empresa * 10000 + p, 'SYN-' || :empresa || '-' || p, 'Produto sintetico numero ' || p,
-       9000000 + :empresa * 10000 + p, 1
+       9000000 + :empresa * 10000 + p, 900
   from generate_series(1, :products) p;
 
 insert into telka_ven.produto_ean (sequencial_produto, codigo_empresa, padrao, codigo_ean)
