@@ -15,9 +15,9 @@ QString dateParam(const SqlDialect &d, const char *name)
 QString barCode(const SqlDialect &d)
 {
     const QString ean = d.firstRowOnly(QStringLiteral(
-        "select pe.codigo_ean from telka_ven.produto_ean pe"
-        " where pe.sequencial_produto = p.sequencial_produto"
-        " and pe.codigo_empresa = e.codigo_empresa and pe.padrao in ('13','14')"));
+        "select ean.codigo_ean from telka_ven.produto_ean ean"
+        " where ean.sequencial_produto = p.sequencial_produto"
+        " and ean.codigo_empresa = e.codigo_empresa and ean.padrao in ('13','14')"));
     return d.nvl(QStringLiteral("(%1)").arg(ean), QStringLiteral("p.codigo_produto"));
 }
 
