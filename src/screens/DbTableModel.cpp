@@ -9,18 +9,20 @@ DbTableModel::DbTableModel(DataSource *source, QObject *parent)
     : QAbstractTableModel(parent)
     , m_source(source)
 {
-    connect(source, &DataSource::rowsReset, this, [this] {
-        beginResetModel();
-        endResetModel();
-    });
-    connect(source, &DataSource::stateChanged, this, [this] {
-        beginResetModel();
-        endResetModel();
-    });
+    connect(source, &DataSource::rowsReset, this, &DbTableModel::resetUnlessWriting);
+    connect(source, &DataSource::stateChanged, this, &DbTableModel::resetUnlessWriting);
     connect(source, &DataSource::dataChanged, this, [this] {
-        if (rowCount() > 0 && columnCount() > 0)
+        if (!m_writing && rowCount() > 0 && columnCount() > 0)
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     });
+}
+
+void DbTableModel::resetUnlessWriting()
+{
+    if (m_writing)
+        return;
+    beginResetModel();
+    endResetModel();
 }
 
 void DbTableModel::setColumns(const QVector<Column> &columns)
@@ -125,6 +127,7 @@ bool DbTableModel::setData(const QModelIndex &index, const QVariant &value, int 
     if (role != Qt::CheckStateRole || !(flags(index) & Qt::ItemIsUserCheckable))
         return false;
     bool written = false;
+    m_writing = true; // the row keeps its place: no reset under the view while it writes
     ScreenSupport::runHandler([&] {
         DbQuery *ds = dataSet();
         const Column &column = m_columns.at(index.column());
@@ -135,5 +138,7 @@ bool DbTableModel::setData(const QModelIndex &index, const QVariant &value, int 
         ds->post(); // a click posts the row at once
         written = true;
     });
+    m_writing = false;
+    emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
     return written;
 }

@@ -47,6 +47,9 @@ private:
     int fieldIndex(int column) const;
     QString text(int row, int column) const;
 
+    void resetUnlessWriting();
+
     QPointer<DataSource> m_source;
     QVector<Column> m_columns;
+    bool m_writing = false; // a check-box click is editing and posting its own row
 };
