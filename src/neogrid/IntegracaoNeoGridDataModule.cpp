@@ -137,60 +137,56 @@ QString TF_IntegracaoNeoGridDataModule::closingMessage(const QVector<CompanyOutc
     return kFailure + QLatin1Char('\r') + errors.join(QLatin1Char('\r'));
 }
 
+void TF_IntegracaoNeoGridDataModule::bindRunParameters(DbQuery &query, int codigo_empresa, const QDate &data_inicial,
+                                                       const QDate &data_final)
+{
+    query.close();
+    for (int i = 0; i < query.params().count(); ++i) {
+        DbParam &p = query.params().at(i);
+        if (p.name().compare(QLatin1String("codigo_empresa"), Qt::CaseInsensitive) == 0)
+            p.setFloat(codigo_empresa);
+        else if (p.name().compare(QLatin1String("data_inicial"), Qt::CaseInsensitive) == 0)
+            p.setDate(data_inicial);
+        else if (p.name().compare(QLatin1String("data_final"), Qt::CaseInsensitive) == 0)
+            p.setDate(data_final);
+    }
+}
+
 void TF_IntegracaoNeoGridDataModule::gerar_arquivo_produtos(int codigo_empresa, const QString &caminho, const QString &arquivo)
 {
-    Q_Cabecalho.close();
-    Q_Cabecalho.paramByName(QStringLiteral("codigo_empresa")).setFloat(codigo_empresa);
-    Q_Produto.close();
-    Q_Produto.paramByName(QStringLiteral("codigo_empresa")).setFloat(codigo_empresa);
+    bindRunParameters(Q_Cabecalho, codigo_empresa);
+    bindRunParameters(Q_Produto, codigo_empresa);
     writeFile(caminho, arquivo, Q_Cabecalho, Q_Produto);
 }
 
 void TF_IntegracaoNeoGridDataModule::gerar_arquivo_cds(int codigo_empresa, const QString &caminho, const QString &arquivo)
 {
-    Q_Cabecalho.close();
-    Q_Cabecalho.paramByName(QStringLiteral("codigo_empresa")).setFloat(codigo_empresa);
-    Q_CDS.close();
-    Q_CDS.paramByName(QStringLiteral("codigo_empresa")).setFloat(codigo_empresa);
+    bindRunParameters(Q_Cabecalho, codigo_empresa);
+    bindRunParameters(Q_CDS, codigo_empresa);
     writeFile(caminho, arquivo, Q_Cabecalho, Q_CDS);
 }
 
 void TF_IntegracaoNeoGridDataModule::gerar_arquivo_estoque(int codigo_empresa, const QString &caminho, const QString &arquivo,
                                                            const QDate &data_inicial, const QDate &data_final)
 {
-    Q_CabecalhoMovimento.close();
-    Q_CabecalhoMovimento.paramByName(QStringLiteral("codigo_empresa")).setFloat(codigo_empresa);
-    Q_CabecalhoMovimento.paramByName(QStringLiteral("data_inicial")).setDate(data_inicial);
-    Q_CabecalhoMovimento.paramByName(QStringLiteral("data_final")).setDate(data_final);
-    Q_PosicaoEstoque.close();
-    Q_PosicaoEstoque.paramByName(QStringLiteral("codigo_empresa")).setFloat(codigo_empresa);
-    Q_PosicaoEstoque.paramByName(QStringLiteral("data_inicial")).setDate(data_inicial);
+    bindRunParameters(Q_CabecalhoMovimento, codigo_empresa, data_inicial, data_final);
+    bindRunParameters(Q_PosicaoEstoque, codigo_empresa, data_inicial, data_final);
     writeFile(caminho, arquivo, Q_CabecalhoMovimento, Q_PosicaoEstoque);
 }
 
 void TF_IntegracaoNeoGridDataModule::gerar_arquivo_vendas(int codigo_empresa, const QString &caminho, const QString &arquivo,
                                                           const QDate &data_inicial, const QDate &data_final)
 {
-    Q_CabecalhoMovimento.close();
-    Q_CabecalhoMovimento.paramByName(QStringLiteral("codigo_empresa")).setFloat(codigo_empresa);
-    Q_CabecalhoMovimento.paramByName(QStringLiteral("data_inicial")).setDate(data_inicial);
-    Q_CabecalhoMovimento.paramByName(QStringLiteral("data_final")).setDate(data_final);
-    Q_Vendas.close();
-    Q_Vendas.paramByName(QStringLiteral("codigo_empresa")).setFloat(codigo_empresa);
-    Q_Vendas.paramByName(QStringLiteral("data_inicial")).setDate(data_inicial);
-    Q_Vendas.paramByName(QStringLiteral("data_final")).setDate(data_final);
+    bindRunParameters(Q_CabecalhoMovimento, codigo_empresa, data_inicial, data_final);
+    bindRunParameters(Q_Vendas, codigo_empresa, data_inicial, data_final);
     writeFile(caminho, arquivo, Q_CabecalhoMovimento, Q_Vendas);
 }
 
 void TF_IntegracaoNeoGridDataModule::gerar_arquivo_clientes(int codigo_empresa, const QString &caminho, const QString &arquivo,
                                                             const QDate &data_inicial, const QDate &data_final)
 {
-    Q_Cabecalho.close();
-    Q_Cabecalho.paramByName(QStringLiteral("codigo_empresa")).setFloat(codigo_empresa);
-    Q_Clientes.close();
-    Q_Clientes.paramByName(QStringLiteral("codigo_empresa")).setFloat(codigo_empresa);
-    Q_Clientes.paramByName(QStringLiteral("data_inicial")).setDate(data_inicial);
-    Q_Clientes.paramByName(QStringLiteral("data_final")).setDate(data_final);
+    bindRunParameters(Q_Cabecalho, codigo_empresa);
+    bindRunParameters(Q_Clientes, codigo_empresa, data_inicial, data_final);
     writeFile(caminho, arquivo, Q_Cabecalho, Q_Clientes);
 }
 

@@ -80,6 +80,10 @@ private:
     void gerar_arquivo_clientes(int codigo_empresa, const QString &caminho, const QString &arquivo,
                                 const QDate &data_inicial, const QDate &data_final);
 
+    /// Closes `query` and binds the run's parameters that it names: the company
+    /// as a float, the dates as dates.
+    static void bindRunParameters(DbQuery &query, int codigo_empresa, const QDate &data_inicial = QDate(),
+                                  const QDate &data_final = QDate());
     /// Header, detail and trailer queries into one file, replacing the earlier file only when all succeeded.
     void writeFile(const QString &caminho, const QString &arquivo, DbQuery &header, DbQuery &detail);
     /// One line per row from the query's current row on: the values' text forms joined by ";".
