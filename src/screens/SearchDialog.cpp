@@ -73,10 +73,7 @@ TF_PesquisaGlobalXE::TF_PesquisaGlobalXE(DbConnection &connection, QWidget *pare
     layout->setContentsMargins(0, 0, 0, 0);
     auto *toolBar = new QWidget(this);
     toolBar->setObjectName(QStringLiteral("ToolBar2"));
-    toolBar->setAutoFillBackground(true);
-    QPalette white = toolBar->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    toolBar->setPalette(white);
+    paintWhite(toolBar);
     toolBar->setFixedHeight(37);
     auto *buttons = new QHBoxLayout(toolBar);
     buttons->setContentsMargins(4, 5, 4, 3);

@@ -24,3 +24,11 @@ ToolBarSeparator::ToolBarSeparator(const QString &objectName, int width, QWidget
     setFrameShape(QFrame::VLine);
     setFixedWidth(width);
 }
+
+void paintWhite(QWidget *strip)
+{
+    strip->setAutoFillBackground(true);
+    QPalette white = strip->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    strip->setPalette(white);
+}

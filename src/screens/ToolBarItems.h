@@ -25,3 +25,6 @@ class ToolBarSeparator : public QFrame
 public:
     ToolBarSeparator(const QString &objectName, int width, QWidget *parent);
 };
+
+/// The white background of the screens' tool-bar strips.
+void paintWhite(QWidget *strip);

@@ -65,7 +65,8 @@ protected:
     int showModal() override
     {
         show();
-        QTest::qWaitForWindowActive(this);
+        if (!QTest::qWaitForWindowActive(this))
+            qFatal("the screen never became the active window");
         if (script)
             script(*this);
         if (isVisible())

@@ -54,7 +54,8 @@ protected:
     {
         shown = true;
         show();
-        QTest::qWaitForWindowActive(this);
+        if (!QTest::qWaitForWindowActive(this))
+            qFatal("the screen never became the active window");
         if (script)
             script(*this);
         if (isVisible())
@@ -197,7 +198,7 @@ private slots:
 
     void waysOut()
     {
-        m_dialog->script = [](ScriptedSearch &d) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); };
+        m_dialog->script = [](ScriptedSearch &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); };
         QVERIFY(!m_dialog->Open(kSuppliers, 1, 2, 1, pgWordSearch, QString()).isValid());
         m_dialog->script = [](ScriptedSearch &d) { d.B_Cancela->click(); };
         QVERIFY(!m_dialog->Open(kSuppliers, 1, 2, 1, pgWordSearch, QString()).isValid());
