@@ -7,6 +7,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/lib/common.sh"
 
 ensure_packages
+ensure_user_locale
 build "$ROOT/build"
 
 pg_start
@@ -21,14 +22,14 @@ update telka_fis.empresa set integracao_neogrid_caminho = :'dir' || '/' || codig
 SQL
 
 export NEOGRID_DRIVER=QPSQL
-log "generation run for every company, 01/12/2026 to 14/12/2026"
+log "generation run for every company, 01/12/2026 to 14/12/2026, under $USER_LOCALE"
 status=0
-"$ROOT/build/tools/neogrid-export" --db "postgresql://127.0.0.1:$PGPORT/telka" --user "$NEOGRID_TEST_USER" \
+LC_ALL=$USER_LOCALE "$ROOT/build/tools/neogrid-export" --db "postgresql://127.0.0.1:$PGPORT/telka" --user "$NEOGRID_TEST_USER" \
     --default-company 1 --from 2026-12-01 --to 2026-12-14 || status=$?
 
 log "files written"
 find "$EXPORT_DIR" -type f -newer "$ROOT/db/demo.sql" -printf '%10s  %p\n' | sort -k2
-log "history"
+log "history rows written"
 psql -X -d telka -c "select id_historico_neogrid id, codigo_empresa empresa, data_inicial::date, data_final::date,
                             automatico, caminho_arquivos, coalesce(mensagem_integracao, 'ok') resultado
                        from telka_ven.historico_neogrid order by 1"

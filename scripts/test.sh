@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Every test, twice: a normal build, then a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, each against a private PostgreSQL instance with
-# the stand-in schema. Fails on any failed test or sanitizer report.
+# Every test against a private PostgreSQL instance with the stand-in schema:
+# the normal build under the users' locale (pt_BR.UTF-8, decimal comma) and
+# again under C.UTF-8, so that a dependence on the process locale fails in
+# either direction; then a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer under the users' locale. Fails on any failed
+# test or sanitizer report.
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/lib/common.sh"
 
 ensure_packages
+ensure_user_locale
 build "$ROOT/build"
 build "$ROOT/build-asan" -DNEOGRID_SANITIZE=ON
 
@@ -15,11 +19,13 @@ load_database telka_template
 export NEOGRID_TEST_TEMPLATE=telka_template
 export QT_QPA_PLATFORM=offscreen
 
-log "tests"
-ctest --test-dir "$ROOT/build" --output-on-failure --timeout 600
+log "tests under $USER_LOCALE"
+LC_ALL=$USER_LOCALE ctest --test-dir "$ROOT/build" --output-on-failure --timeout 600
+log "tests under C.UTF-8"
+LC_ALL=C.UTF-8 ctest --test-dir "$ROOT/build" --output-on-failure --timeout 600
 
-log "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1" \
+log "tests under AddressSanitizer and UndefinedBehaviorSanitizer, $USER_LOCALE"
+LC_ALL=$USER_LOCALE ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1" \
 LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --test-dir "$ROOT/build-asan" --output-on-failure --timeout 1200

@@ -8,7 +8,9 @@
 // records each company's history row as automatic, and prints one line per
 // company. The password comes from NEOGRID_PASSWORD, or a prompt on a
 // terminal; never from the command line. Exit status: 0 when every company
-// succeeded, 1 when any failed or the run could not start, 2 on bad usage.
+// succeeded, 1 when any failed, a history row could not be written (a
+// warning on stderr names the company and the database's message) or the
+// run could not start, 2 on bad usage.
 
 #include "DbConnection.h"
 #include "FormatSettings.h"
@@ -96,6 +98,12 @@ public:
         for (const QString &file : outcome.files)
             out() << "  " << file << "\n";
         out().flush();
+        if (!outcome.historyError.isEmpty()) {
+            err() << QStringLiteral("neogrid-export: warning: empresa %1: the history row was not written: %2\n")
+                         .arg(outcome.codigoEmpresa)
+                         .arg(outcome.historyError);
+            err().flush();
+        }
     }
 
 private:
@@ -174,8 +182,9 @@ int main(int argc, char *argv[])
         const QVector<CompanyOutcome> outcomes = run.gerar_arquivos(company, from, to, true);
         if (outcomes.isEmpty())
             out() << "no company with enabled products was selected\n";
+        // A missing history row fails the run for a scheduler too, though the files stand.
         for (const CompanyOutcome &o : outcomes) {
-            if (!o.succeeded())
+            if (!o.succeeded() || !o.historyError.isEmpty())
                 return 1;
         }
         return 0;

@@ -66,6 +66,16 @@ int main(int argc, char *argv[])
         return usage();
     if (options.count("qt-application") && options["qt-application"] != "core")
         return usage();
+    // Parsed without the C library (strtod follows LC_NUMERIC: "5.5" would be 5 under a Brazilian locale).
+    double setCompany = 0;
+    if (options.count("set-company")) {
+        bool ok = false;
+        setCompany = QString::fromStdString(options["set-company"]).toDouble(&ok);
+        if (!ok) {
+            std::fprintf(stderr, "neogrid-host: --set-company '%s' is not a number\n", options["set-company"].c_str());
+            return usage();
+        }
+    }
     std::unique_ptr<QCoreApplication> hostApplication;
     if (options.count("qt-application"))
         hostApplication = std::make_unique<QCoreApplication>(argc, argv);
@@ -100,7 +110,7 @@ int main(int argc, char *argv[])
     } else {
         std::printf("connected to %s as %s\n", options["server"].c_str(), options["user"].c_str());
         if (options.count("set-company")) {
-            setEmpresa(std::strtod(options["set-company"].c_str(), nullptr));
+            setEmpresa(setCompany);
             if (failed(lastError, "SetEmpresa"))
                 status = 1;
             else

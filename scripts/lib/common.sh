@@ -5,7 +5,9 @@
 set -euo pipefail
 
 PG_BIN=/usr/lib/postgresql/15/bin
-PACKAGES=(cmake make g++ qt6-base-dev libqt6sql6-psql postgresql-15 postgresql-client-15 libgl-dev)
+PACKAGES=(cmake make g++ qt6-base-dev libqt6sql6-psql postgresql-15 postgresql-client-15 libgl-dev locales)
+# The users' locale: Brazilian Portuguese, decimal comma.
+USER_LOCALE=pt_BR.UTF-8
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }
 die() { printf 'error: %s\n' "$*" >&2; exit 1; }
@@ -29,6 +31,23 @@ ensure_packages() {
     fi
     DEBIAN_FRONTEND=noninteractive "${apt[@]}" update -qq
     DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Generates the users' locale when the machine lacks it (root, or sudo
+# without a password); the tests and the demo run under it.
+ensure_user_locale() {
+    locale -a 2>/dev/null | grep -qix 'pt_BR.utf8' && return 0
+    log "generating the locale $USER_LOCALE"
+    local run=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+            run=(sudo -n)
+        else
+            die "the locale $USER_LOCALE is missing (as root: localedef -i pt_BR -c -f UTF-8 $USER_LOCALE)"
+        fi
+    fi
+    "${run[@]}" localedef -i pt_BR -c -f UTF-8 -A /usr/share/locale/locale.alias "$USER_LOCALE" \
+        || die "could not generate the locale $USER_LOCALE"
 }
 
 # build DIR [extra cmake arguments...]

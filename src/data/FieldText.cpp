@@ -2,8 +2,9 @@
 
 #include <QDateTime>
 
+#include <charconv>
+#include <string_view>
 #include <cmath>
-#include <cstdio>
 
 namespace FieldText {
 
@@ -52,15 +53,20 @@ QString formatDouble(double value, QChar decimalSeparator)
     if (value == 0.0)
         return QStringLiteral("0");
 
+    // 15 significant digits, correctly rounded, always with '.' and "e":
+    // std::to_chars never reads the process locale (printf would write a
+    // comma under a Brazilian LC_NUMERIC).
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value); // d.dddddddddddddde±XX
-    const QString text = QString::fromLatin1(buffer);
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    const QString body = negative ? text.mid(1) : text;
-    const int e = body.indexOf(QLatin1Char('e'));
-    QString digits = body.left(e);
+    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    const std::string_view text(buffer, std::size_t(r.ptr - buffer)); // [-]d.dddddddddddddde±XX
+    const bool negative = text.front() == '-';
+    const std::string_view body = negative ? text.substr(1) : text;
+    const std::size_t e = body.find('e');
+    QString digits = QString::fromLatin1(body.data(), qsizetype(e));
     digits.remove(QLatin1Char('.'));
-    const int exponent = body.mid(e + 1).toInt();
+    int exponent = 0;
+    const std::string_view exponentText = body.substr(e + 1);
+    std::from_chars(exponentText.data() + (exponentText.front() == '+' ? 1 : 0), exponentText.data() + exponentText.size(), exponent);
     return plainDecimal(negative, digits, exponent, decimalSeparator);
 }
 

@@ -108,8 +108,10 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
 
         try {
             gravar_historico(companyValue, outcome.folder, data_inicial, data_final, Automatico, outcome.message);
-        } catch (const ModuleError &) {
-            // The history row is a record of the run, not part of it: its failure changes nothing.
+        } catch (const ModuleError &e) {
+            // The history row is a record of the run, not part of it: its failure leaves the
+            // outcome as it is, but is kept for callers that must make it visible.
+            outcome.historyError = e.message();
         }
         if (m_observer)
             m_observer->companyFinished(outcome);

@@ -19,6 +19,7 @@ struct CompanyOutcome
     QString folder;        // integracao_neogrid_caminho as stored
     QStringList files;     // the files written, in order
     QString message;       // empty on success, else "Erro: " and the error
+    QString historyError;  // empty when the history row was written, else the database's message
     bool succeeded() const { return message.isEmpty(); }
 };
 

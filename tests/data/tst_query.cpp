@@ -64,7 +64,7 @@ private slots:
         auto unreachable = m_db->connection(false);
         unreachable->setDatabaseName(QStringLiteral("postgresql://127.0.0.1:1/telka"));
         const QString refused = errorOf([&] { unreachable->open(); });
-        QVERIFY2(refused.contains(QLatin1String("refused")), qPrintable(refused));
+        QVERIFY2(refused.contains(QLatin1String("Unable to connect: connection to server at \"127.0.0.1\", port 1 failed")), qPrintable(refused));
 
         auto noDriver = m_db->connection(false);
         noDriver->setDriverName(QStringLiteral("QOCI"));

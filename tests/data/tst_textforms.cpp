@@ -54,6 +54,20 @@ private slots:
         QTest::newRow("double large plain") << QVariant(1e20) << FieldType::Double << "100000000000000000000" << "100000000000000000000";
         QTest::newRow("double tiny plain") << QVariant(1.5e-7) << FieldType::Double << "0,00000015" << "0.00000015";
         QTest::newRow("double negative") << QVariant(-109999.0) << FieldType::Double << "-109999" << "-109999";
+        // Whole numbers kept as doubles: quantities, CFOP codes, amounts.
+        QTest::newRow("double quantity") << QVariant(2500.0) << FieldType::Double << "2500" << "2500";
+        QTest::newRow("double cfop") << QVariant(5102.0) << FieldType::Double << "5102" << "5102";
+        QTest::newRow("double amount") << QVariant(333.0) << FieldType::Double << "333" << "333";
+        QTest::newRow("double stock") << QVariant(10123.4) << FieldType::Double << "10123,4" << "10123.4";
+        QTest::newRow("double rounds to 15 digits") << QVariant(2.0 / 3.0) << FieldType::Double << "0,666666666666667" << "0.666666666666667";
+        QTest::newRow("double carry of rounding") << QVariant(9.999999999999998) << FieldType::Double << "10" << "10";
+        QTest::newRow("double 15 digits kept") << QVariant(123456789.012345) << FieldType::Double << "123456789,012345" << "123456789.012345";
+        QTest::newRow("double negative fraction") << QVariant(-0.5) << FieldType::Double << "-0,5" << "-0.5";
+        QTest::newRow("double huge") << QVariant(1.5e300) << FieldType::Double << QStringLiteral("15") + QString(299, QLatin1Char('0'))
+                                     << QStringLiteral("15") + QString(299, QLatin1Char('0'));
+        QTest::newRow("double smallest") << QVariant(5e-324) << FieldType::Double
+                                         << QStringLiteral("0,") + QString(323, QLatin1Char('0')) + QStringLiteral("494065645841247")
+                                         << QStringLiteral("0.") + QString(323, QLatin1Char('0')) + QStringLiteral("494065645841247");
         QTest::newRow("double zero") << QVariant(0.0) << FieldType::Double << "0" << "0";
         QTest::newRow("double negative zero") << QVariant(-0.0) << FieldType::Double << "0" << "0";
         QTest::newRow("datetime midnight") << QVariant(QDateTime(QDate(2024, 3, 31), QTime(0, 0)))
@@ -98,6 +112,9 @@ private slots:
     {
         QCOMPARE(ValueConversion::fromProgram(12.0, FieldType::SByte, "f"), QVariant(qint64(12)));
         QCOMPARE(ValueConversion::fromProgram(2.5, FieldType::Decimal, "f"), QVariant(QStringLiteral("2.5")));
+        // A sequence value arrives as a double and goes into an exact-decimal id.
+        QCOMPARE(ValueConversion::fromProgram(12.0, FieldType::Decimal, "f"), QVariant(QStringLiteral("12")));
+        QCOMPARE(ValueConversion::fromProgram(1234567890.0, FieldType::Decimal, "f"), QVariant(QStringLiteral("1234567890")));
     }
 
     void assignmentRefused_data()

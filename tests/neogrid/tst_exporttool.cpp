@@ -21,10 +21,12 @@ class ExportToolTest : public QObject
         QString err;
     };
 
-    Result run(const QStringList &args, bool withConnection = true)
+    Result run(const QStringList &args, bool withConnection = true, const QString &locale = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("NEOGRID_DRIVER"), QStringLiteral("QPSQL"));
+        if (!locale.isEmpty())
+            env.insert(QStringLiteral("LC_ALL"), locale);
         QProcess tool;
         tool.setProcessEnvironment(env);
         tool.setStandardInputFile(QProcess::nullDevice());
@@ -86,6 +88,38 @@ private slots:
         QCOMPARE(m_db->adminValue("select count(*) from telka_ven.historico_neogrid where codigo_empresa = 123 and automatico = 1").toInt(), 1);
     }
 
+    // The users' locale: the decimal comma of the layouts, every other number
+    // as under any locale, and the history row written.
+    void brazilianLocaleWritesTheExpectedFiles()
+    {
+        m_db->adminExec("delete from telka_ven.historico_neogrid");
+        const Result r = run({"--company", "7", "--from", "2024-03-01", "--to", "2024-03-31"}, true, "pt_BR.UTF-8");
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        for (const char *file : {"CADPROD", "CADSITE", "POSESTQ", "SELLOUT", "PDVS"}) {
+            const QString name = QStringLiteral("07_ACC_%1_20240331.txt").arg(QLatin1String(file));
+            QCOMPARE(SellOutFixture::fileBytes(m_dir.filePath("7/" + name)), SellOutFixture::expectedBytes(name));
+        }
+        QCOMPARE(m_db->adminValue("select count(*) from telka_ven.historico_neogrid where codigo_empresa = 7 and automatico = 1 "
+                                  "and mensagem_integracao is null and data_final = date '2024-03-31'").toInt(),
+                 1);
+    }
+
+    // A history row that the database refuses: the files stand, the run says so and fails for a scheduler.
+    void refusedHistoryRowIsReported()
+    {
+        m_db->adminExec("revoke insert on telka_ven.historico_neogrid from telka_user");
+        const Result r = run({"--company", "123", "--from", "2024-03-01", "--to", "2024-03-31"}, true, "pt_BR.UTF-8");
+        m_db->adminExec("grant insert on telka_ven.historico_neogrid to telka_user");
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.out.startsWith(QStringLiteral("empresa 123\t%1\tok\n").arg(m_dir.filePath("123"))), qPrintable(r.out));
+        QVERIFY2(r.err.contains(QLatin1String("warning: empresa 123: the history row was not written: "))
+                     && r.err.contains(QLatin1String("permission denied")),
+                 qPrintable(r.err));
+        QCOMPARE(SellOutFixture::fileBytes(m_dir.filePath("123/12_ACC_CADSITE_20240331.txt")),
+                 SellOutFixture::expectedBytes("12_ACC_CADSITE_20240331.txt"));
+    }
+
     void datesDefaultToYesterday()
     {
         const Result r = run({"--company", "8"});
@@ -108,7 +142,8 @@ private slots:
     {
         const Result r = run({"--db", "postgresql://127.0.0.1:1/telka", "--user", "x"}, false);
         QCOMPARE(r.exitCode, 1);
-        QVERIFY(r.err.contains(QLatin1String("Connection refused")));
+        // The system's own words (strerror) follow the locale: "Conexão recusada" under pt_BR.
+        QVERIFY2(r.err.contains(QLatin1String("Unable to connect: connection to server at \"127.0.0.1\", port 1 failed")), qPrintable(r.err));
     }
 };
 

@@ -63,7 +63,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("wrong password") << QString() << "NEOGRID_PASSWORD" << "wrong" << "password authentication failed";
         QTest::newRow("wrong role password") << QString() << "NEOGRID_ROLE_PASSWORD" << "WRONGROLEPASSWORD" << "ORA-01979";
-        QTest::newRow("unreachable server") << "postgresql://127.0.0.1:1/telka" << QString() << QString() << "Connection refused";
+        QTest::newRow("unreachable server") << "postgresql://127.0.0.1:1/telka" << QString() << QString() << "Unable to connect: connection to server at \"127.0.0.1\", port 1 failed";
         QTest::newRow("unknown driver") << QString() << "NEOGRID_DRIVER" << "QFOO" << "Unsupported database driver";
     }
 
@@ -86,6 +86,13 @@ private slots:
     {
         const Run r = run({"--password", "x"}, m_db->uri());
         QCOMPARE(r.exitCode, 2);
+    }
+
+    void companyThatIsNoNumberIsRefused()
+    {
+        const Run r = run({"--set-company", "5x"}, m_db->uri());
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QLatin1String("--set-company '5x' is not a number")), qPrintable(r.err));
     }
 };
 
