@@ -75,7 +75,9 @@ public:
     /// The SQL dialect of the driver; throws DbError for an unsupported driver.
     const SqlDialect &dialect() const;
 
-    // --- for the data layer's own use ------------------------------------------
+private:
+    // The back-channel of the connection's queries.
+    friend class DbQuery;
     QSqlDatabase database() const;
     void attach(DbQuery *query);
     void detach(DbQuery *query);
@@ -98,7 +100,6 @@ public:
     };
     const TableInfo &tableInfo(const QString &table);
 
-private:
     void configure(QSqlDatabase &db) const;
 
     QString m_connectionName;

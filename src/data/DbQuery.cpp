@@ -16,17 +16,6 @@ namespace {
 
 const QString kWithheld = QStringLiteral("<statement withheld>");
 
-bool sameValues(const QVector<QVariant> &a, const QVector<QVariant> &b)
-{
-    for (int i = 0; i < a.size(); ++i) {
-        const bool nullA = !a.at(i).isValid() || a.at(i).isNull();
-        const bool nullB = !b.at(i).isValid() || b.at(i).isNull();
-        if (nullA != nullB || (!nullA && a.at(i) != b.at(i)))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 DbQuery::DbQuery(DbConnection *connection, QObject *parent)
@@ -124,7 +113,8 @@ void DbQuery::open()
         for (int i = 0; i < record.count(); ++i) {
             const QSqlField f = record.field(i);
             const SourceColumn source = dialect.classify(f);
-            m_fields.push_back(std::make_unique<DbField>(this, i, f.name(), TypeMapping::deliveredType(source), source));
+            m_fields.push_back(std::make_unique<DbField>(this, i, dialect.presentedName(f.name()),
+                                                         TypeMapping::deliveredType(source), source));
         }
         if (table)
             applyTableInfo();
@@ -137,17 +127,15 @@ void DbQuery::open()
             m_eof = !fetchStreamRow();
             m_current = m_eof ? -1 : 0;
         } else {
+            QVector<QVariant> values(fieldCount());
             while (cursor->next()) {
-                Row row;
-                row.values.resize(fieldCount());
                 for (int i = 0; i < fieldCount(); ++i)
-                    row.values[i] = ValueConversion::fromDriver(cursor->value(i), m_fields[i]->type());
-                row.original = row.values;
-                m_rows.append(row);
+                    values[i] = ValueConversion::fromDriver(cursor->value(i), m_fields[i]->type());
+                m_log.load(values);
             }
             if (cursor->lastError().type() != QSqlError::NoError)
                 throw DbError::fromSql(cursor->lastError());
-            m_eof = m_rows.isEmpty();
+            m_eof = m_log.isEmpty();
             m_current = m_eof ? -1 : 0;
         }
     } catch (...) {
@@ -188,14 +176,12 @@ void DbQuery::close()
         m_connection->setStreamingQuery(nullptr);
     const bool wasActive = isActive();
     m_fields.clear();
-    m_rows.clear();
-    m_deleted.clear();
+    m_log.clear();
     m_streamRow.clear();
-    m_buffer = Row();
+    m_buffer = ChangeLog::Row();
     m_modified.clear();
     m_current = -1;
     m_eof = m_bof = true;
-    m_changeSeq = 0;
     setState(State::Inactive);
     if (wasActive) {
         emit rowsReset();
@@ -249,13 +235,13 @@ void DbQuery::requireBuffered(const char *operation) const
 
 void DbQuery::requireBrowse() const
 {
-    if (m_state == State::Edit || m_state == State::Insert)
+    if (isEditing())
         throw DbError(QStringLiteral("Operation not allowed while the dataset is in edit or insert state"));
 }
 
 void DbQuery::checkBrowseMode()
 {
-    if (m_state == State::Edit || m_state == State::Insert)
+    if (isEditing())
         post();
 }
 
@@ -275,8 +261,8 @@ void DbQuery::first()
         return;
     }
     m_bof = true;
-    m_eof = m_rows.isEmpty();
-    setCurrent(m_rows.isEmpty() ? -1 : 0);
+    m_eof = m_log.isEmpty();
+    setCurrent(m_log.isEmpty() ? -1 : 0);
 }
 
 void DbQuery::next()
@@ -294,7 +280,7 @@ void DbQuery::next()
         }
         return;
     }
-    if (m_current + 1 < m_rows.size()) {
+    if (m_current + 1 < m_log.size()) {
         m_bof = false;
         setCurrent(m_current + 1);
     } else {
@@ -319,30 +305,30 @@ void DbQuery::last()
     requireBuffered("Last");
     checkBrowseMode();
     m_eof = true;
-    m_bof = m_rows.isEmpty();
-    setCurrent(int(m_rows.size()) - 1);
+    m_bof = m_log.isEmpty();
+    setCurrent(m_log.size() - 1);
 }
 
 void DbQuery::moveTo(int row)
 {
     requireBuffered("MoveTo");
     checkBrowseMode();
-    if (m_rows.isEmpty())
+    if (m_log.isEmpty())
         return;
     m_bof = m_eof = false;
-    setCurrent(std::clamp(row, 0, int(m_rows.size()) - 1));
+    setCurrent(std::clamp(row, 0, m_log.size() - 1));
 }
 
 bool DbQuery::isEmpty() const
 {
     if (m_state == State::Insert)
         return false;
-    return m_uniDirectional ? m_current < 0 : m_rows.isEmpty();
+    return m_uniDirectional ? m_current < 0 : m_log.isEmpty();
 }
 
 int DbQuery::recordCount() const
 {
-    return m_uniDirectional ? -1 : int(m_rows.size());
+    return m_uniDirectional ? -1 : m_log.size();
 }
 
 QVariant DbQuery::valueAt(int row, int field) const
@@ -354,7 +340,7 @@ QVariant DbQuery::valueAt(int row, int field) const
     if (m_state == State::Insert && row == m_insertAt)
         return m_buffer.values.at(field);
     const int stored = (m_state == State::Insert && row > m_insertAt) ? row - 1 : row;
-    return stored < m_rows.size() ? m_rows[stored].values.at(field) : QVariant();
+    return stored < m_log.size() ? m_log.row(stored).values.at(field) : QVariant();
 }
 
 // --- fields ---------------------------------------------------------------------------------
@@ -384,12 +370,12 @@ DbField &DbQuery::fieldByName(const QString &name)
 
 const QVector<QVariant> *DbQuery::currentValues() const
 {
-    if (m_state == State::Edit || m_state == State::Insert)
+    if (isEditing())
         return &m_buffer.values;
     if (m_uniDirectional)
         return m_current >= 0 ? &m_streamRow : nullptr;
-    if (m_current >= 0 && m_current < m_rows.size())
-        return &m_rows[m_current].values;
+    if (m_current >= 0 && m_current < m_log.size())
+        return &m_log.row(m_current).values;
     return nullptr;
 }
 
@@ -401,16 +387,16 @@ QVariant DbQuery::fieldValue(int index) const
 
 QVariant DbQuery::fieldOldValue(int index) const
 {
-    if (m_state == State::Edit || m_state == State::Insert)
+    if (isEditing())
         return m_buffer.original.value(index);
-    if (!m_uniDirectional && m_current >= 0 && m_current < m_rows.size())
-        return m_rows[m_current].original.at(index);
+    if (!m_uniDirectional && m_current >= 0 && m_current < m_log.size())
+        return m_log.row(m_current).original.at(index);
     return fieldValue(index);
 }
 
 void DbQuery::setFieldValue(int index, const QVariant &value)
 {
-    if (m_state != State::Edit && m_state != State::Insert)
+    if (!isEditing())
         throw DbError(QStringLiteral("Dataset not in edit or insert mode"));
     const DbField &f = *m_fields[index];
     m_buffer.values[index] = ValueConversion::fromProgram(value, f.type(), f.name());
@@ -420,7 +406,7 @@ void DbQuery::setFieldValue(int index, const QVariant &value)
 
 bool DbQuery::fieldModified(int index) const
 {
-    return (m_state == State::Edit || m_state == State::Insert) && m_modified.value(index);
+    return isEditing() && m_modified.value(index);
 }
 
 // --- editing -----------------------------------------------------------------------------------
@@ -436,12 +422,12 @@ void DbQuery::setState(State state)
 void DbQuery::startEdit(State state, int insertAt)
 {
     if (state == State::Insert) {
-        m_buffer = Row();
+        m_buffer = ChangeLog::Row();
         m_buffer.values.resize(fieldCount());
         m_buffer.original.resize(fieldCount());
         m_buffer.status = UpdateStatus::Inserted;
     } else {
-        m_buffer = m_rows[m_current];
+        m_buffer = m_log.row(m_current);
     }
     m_modified = QVector<bool>(fieldCount(), false);
     m_insertAt = insertAt;
@@ -462,13 +448,13 @@ void DbQuery::append()
 {
     requireBuffered("Append");
     checkBrowseMode();
-    startEdit(State::Insert, int(m_rows.size()));
+    startEdit(State::Insert, m_log.size());
 }
 
 void DbQuery::edit()
 {
     requireBuffered("Edit");
-    if (m_state == State::Edit || m_state == State::Insert)
+    if (isEditing())
         return;
     if (m_current < 0)
         throw DbError(QStringLiteral("Cannot edit: the dataset has no current row"));
@@ -477,7 +463,7 @@ void DbQuery::edit()
 
 void DbQuery::post()
 {
-    if (m_state != State::Edit && m_state != State::Insert)
+    if (!isEditing())
         return;
     if (m_checkRequired) {
         for (const auto &f : m_fields) {
@@ -489,18 +475,12 @@ void DbQuery::post()
 
     const State editState = m_state;
     const int before = m_current;
-    const Row previous = editState == State::Edit ? m_rows[m_current] : Row();
-    Row row = m_buffer;
+    const ChangeLog::Row previous = editState == State::Edit ? m_log.row(m_current) : ChangeLog::Row();
     if (editState == State::Insert) {
-        row.changeSeq = ++m_changeSeq;
-        m_rows.insert(m_insertAt, row);
+        m_log.insert(m_insertAt, m_buffer.values);
         m_current = m_insertAt;
-    } else if (!sameValues(row.values, previous.values)) {
-        if (row.status == UpdateStatus::Unmodified) {
-            row.status = UpdateStatus::Modified;
-            row.changeSeq = ++m_changeSeq;
-        }
-        m_rows[m_current] = row;
+    } else {
+        m_log.modify(m_current, m_buffer.values);
     }
     setState(State::Browse);
 
@@ -510,9 +490,9 @@ void DbQuery::post()
         } catch (...) {
             // Back to where the edit stood, with the user's values.
             if (editState == State::Insert)
-                m_rows.removeAt(m_current);
+                m_log.undoInsert(m_current);
             else
-                m_rows[before] = previous;
+                m_log.restore(before, previous);
             m_current = before;
             m_state = editState;
             emit stateChanged();
@@ -527,9 +507,9 @@ void DbQuery::post()
 
 void DbQuery::cancel()
 {
-    if (m_state != State::Edit && m_state != State::Insert)
+    if (!isEditing())
         return;
-    m_buffer = Row();
+    m_buffer = ChangeLog::Row();
     m_modified.clear();
     setState(State::Browse);
     emit currentChanged();
@@ -547,24 +527,15 @@ void DbQuery::deleteRecord()
         throw DbError(QStringLiteral("Cannot delete: the dataset has no current row"));
 
     const int at = m_current;
-    Row row = m_rows.takeAt(at);
-    const bool wasInserted = row.status == UpdateStatus::Inserted;
-    if (!wasInserted) {
-        row.status = UpdateStatus::Deleted;
-        row.changeSeq = ++m_changeSeq;
-        row.position = at;
-        m_deleted.append(row);
-    }
-    m_current = std::min(at, int(m_rows.size()) - 1);
-    m_eof = m_rows.isEmpty();
+    const bool logged = m_log.remove(at);
+    m_current = std::min(at, m_log.size() - 1);
+    m_eof = m_log.isEmpty();
 
-    if (!m_cachedUpdates && !wasInserted) {
+    if (!m_cachedUpdates && logged) {
         try {
             applyUpdates();
         } catch (...) {
-            m_deleted.removeLast();
-            row.status = UpdateStatus::Unmodified;
-            m_rows.insert(at, row);
+            m_log.undoLastRemove(at);
             m_current = at;
             m_eof = false;
             throw;
@@ -580,8 +551,8 @@ DbQuery::UpdateStatus DbQuery::updateStatus() const
 {
     if (m_state == State::Insert)
         return UpdateStatus::Inserted;
-    if (!m_uniDirectional && m_current >= 0 && m_current < m_rows.size())
-        return m_rows[m_current].status;
+    if (!m_uniDirectional && m_current >= 0 && m_current < m_log.size())
+        return m_log.row(m_current).status;
     return UpdateStatus::Unmodified;
 }
 
@@ -594,40 +565,24 @@ bool DbQuery::updatesPending() const
 
 int DbQuery::changeCount() const
 {
-    int count = int(m_deleted.size());
-    for (const Row &r : m_rows)
-        count += r.status != UpdateStatus::Unmodified ? 1 : 0;
-    return count;
+    return m_log.changeCount();
 }
 
 int DbQuery::changeCount(UpdateStatus status) const
 {
-    if (status == UpdateStatus::Deleted)
-        return int(m_deleted.size());
-    int count = 0;
-    for (const Row &r : m_rows)
-        count += r.status == status ? 1 : 0;
-    return count;
+    return m_log.changeCount(status);
 }
 
 void DbQuery::applyUpdates()
 {
     requireActive();
     checkBrowseMode();
-    QVector<Row *> changes;
-    for (Row &r : m_rows) {
-        if (r.status != UpdateStatus::Unmodified)
-            changes.append(&r);
-    }
-    for (Row &r : m_deleted)
-        changes.append(&r);
-    if (changes.isEmpty())
-        return;
-    std::sort(changes.begin(), changes.end(), [](const Row *a, const Row *b) { return a->changeSeq < b->changeSeq; });
-    applyRows(changes);
+    const QVector<const ChangeLog::Row *> changes = m_log.changesInOrder();
+    if (!changes.isEmpty())
+        applyRows(changes);
 }
 
-void DbQuery::applyRows(QVector<Row *> rows)
+void DbQuery::applyRows(const QVector<const ChangeLog::Row *> &rows)
 {
     if (m_updateTable.isEmpty())
         throw DbError(QStringLiteral("The query has no update table to apply its changes to"));
@@ -641,7 +596,7 @@ void DbQuery::applyRows(QVector<Row *> rows)
     // query object goes, which an aborted transaction would refuse.
     std::unique_ptr<QSqlQuery> q;
     try {
-        for (const Row *row : rows) {
+        for (const ChangeLog::Row *row : rows) {
             QVector<UpdateSqlBuilder::Column> columns;
             columns.reserve(fieldCount());
             for (const auto &f : m_fields)
@@ -682,40 +637,41 @@ void DbQuery::applyRows(QVector<Row *> rows)
         commitUpdates();
 }
 
+void DbQuery::save()
+{
+    DbConnection &conn = liveConnection();
+    if (!conn.inTransaction())
+        conn.startTransaction();
+    try {
+        post();
+        applyUpdates();
+        if (conn.inTransaction())
+            conn.commit();
+    } catch (...) {
+        if (conn.inTransaction()) {
+            try {
+                conn.rollback();
+            } catch (const DbError &) {
+                // the save's own error is the one to report
+            }
+        }
+        throw;
+    }
+    commitUpdates();
+}
+
 void DbQuery::commitUpdates()
 {
-    m_deleted.clear();
-    for (Row &r : m_rows) {
-        r.status = UpdateStatus::Unmodified;
-        r.original = r.values;
-        r.changeSeq = 0;
-    }
+    m_log.commit();
 }
 
 void DbQuery::cancelUpdates()
 {
     cancel();
-    QVector<Row> kept;
-    for (Row &r : m_rows) {
-        if (r.status == UpdateStatus::Inserted)
-            continue;
-        r.values = r.original;
-        r.status = UpdateStatus::Unmodified;
-        r.changeSeq = 0;
-        kept.append(r);
-    }
-    std::sort(m_deleted.begin(), m_deleted.end(), [](const Row &a, const Row &b) { return a.position < b.position; });
-    for (Row &r : m_deleted) {
-        r.values = r.original;
-        r.status = UpdateStatus::Unmodified;
-        r.changeSeq = 0;
-        kept.insert(std::min(r.position, int(kept.size())), r);
-    }
-    m_deleted.clear();
-    m_rows = kept;
+    m_log.revert();
     if (isActive()) {
-        m_current = m_rows.isEmpty() ? -1 : std::clamp(m_current, 0, int(m_rows.size()) - 1);
-        m_eof = m_rows.isEmpty();
+        m_current = m_log.isEmpty() ? -1 : std::clamp(m_current, 0, m_log.size() - 1);
+        m_eof = m_log.isEmpty();
     }
     emit rowsReset();
     emit currentChanged();

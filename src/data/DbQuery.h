@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChangeLog.h"
 #include "DbField.h"
 #include "DbParams.h"
 
@@ -34,7 +35,7 @@ class DbQuery : public QObject
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
-    enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
+    using UpdateStatus = ChangeLog::Status;
     using Event = std::function<void(DbQuery &)>;
 
     explicit DbQuery(DbConnection *connection, QObject *parent = nullptr);
@@ -113,6 +114,8 @@ public:
 
     // --- editing -------------------------------------------------------------------
     State state() const { return m_state; }
+    /// True in edit or insert state.
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
     /// A new row before the current one, in insert state; after-insert runs.
     void insert();
     /// A new row at the end, in insert state; after-insert runs.
@@ -143,14 +146,11 @@ public:
     void commitUpdates();
     /// Undoes every change of the log.
     void cancelUpdates();
-
-    // --- for DbField -------------------------------------------------------------------
-    QVariant fieldValue(int index) const;
-    QVariant fieldOldValue(int index) const;
-    void setFieldValue(int index, const QVariant &value);
-    bool fieldModified(int index) const;
-    /// Called by the connection when it is destroyed first.
-    void connectionDestroyed();
+    /// Saves in one transaction: posts an edit, starts a transaction unless
+    /// one is open, applies the change log, commits the open transaction and
+    /// clears the log. On failure rolls back and throws with the database's
+    /// message; the change log is kept, so a retry sends everything again.
+    void save();
 
 signals:
     /// The state changed (opened, closed, edit, insert, browse).
@@ -161,14 +161,14 @@ signals:
     void rowsReset();
 
 private:
-    struct Row
-    {
-        QVector<QVariant> values;
-        QVector<QVariant> original;
-        UpdateStatus status = UpdateStatus::Unmodified;
-        quint64 changeSeq = 0;
-        int position = 0; // for a deleted row: where it stood
-    };
+    friend class DbField;      // reads and writes the current row's values
+    friend class DbConnection; // tells its queries when it goes first
+
+    QVariant fieldValue(int index) const;
+    QVariant fieldOldValue(int index) const;
+    void setFieldValue(int index, const QVariant &value);
+    bool fieldModified(int index) const;
+    void connectionDestroyed();
 
     DbConnection &liveConnection() const;
     void requireActive() const;
@@ -181,7 +181,7 @@ private:
     const QVector<QVariant> *currentValues() const;
     void setCurrent(int row);
     void startEdit(State state, int insertAt);
-    void applyRows(QVector<Row *> rows);
+    void applyRows(const QVector<const ChangeLog::Row *> &rows);
     void setState(State state);
 
     QPointer<DbConnection> m_connection;
@@ -203,17 +203,15 @@ private:
     State m_state = State::Inactive;
     std::unique_ptr<QSqlQuery> m_cursor; // open while a unidirectional result is read
     std::vector<std::unique_ptr<DbField>> m_fields;
-    QVector<Row> m_rows;
-    QVector<Row> m_deleted;
+    ChangeLog m_log; // the buffered rows
     QVector<QVariant> m_streamRow;
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;
     int m_rowsAffected = 0;
-    quint64 m_changeSeq = 0;
 
     // edit buffer
-    Row m_buffer;
+    ChangeLog::Row m_buffer;
     QVector<bool> m_modified;
     int m_insertAt = -1;
 };

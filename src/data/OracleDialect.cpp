@@ -1,5 +1,7 @@
 #include "OracleDialect.h"
 
+#include "StatementClauses.h"
+
 #include <QDateTime>
 
 namespace {
@@ -191,4 +193,9 @@ SqlDialect::OuterJoin OracleDialect::outerJoin(const QString &table, const QStri
                                                const QString &rightColumn) const
 {
     return {QLatin1Char(',') + table, QStringLiteral("%1 = %2 (+)").arg(leftColumn, rightColumn)};
+}
+
+QString OracleDialect::quotedColumn(const QString &presentedName) const
+{
+    return StatementClauses::quoteIdentifier(presentedName);
 }

@@ -15,6 +15,8 @@ public:
     QString typedParameter(const QString &name, ParamType type) const override;
 
     SourceColumn classify(const QSqlField &field) const override;
+    QString presentedName(const QString &reported) const override { return reported; }
+    QString quotedColumn(const QString &presentedName) const override;
     bool streamingHoldsConnection() const override { return false; }
 
     QString enableRole(const QString &role, const QString &password) const override;

@@ -1,5 +1,7 @@
 #include "PostgresDialect.h"
 
+#include "StatementClauses.h"
+
 #include <QDateTime>
 
 namespace {
@@ -45,6 +47,17 @@ QVariant PostgresDialect::driverValue(ParamType type, const QVariant &value) con
     }
     const QString text = value.toString();
     return (null || text.isEmpty()) ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
+}
+
+QString PostgresDialect::presentedName(const QString &reported) const
+{
+    return reported == reported.toLower() ? reported.toUpper() : reported;
+}
+
+QString PostgresDialect::quotedColumn(const QString &presentedName) const
+{
+    const bool folded = presentedName == presentedName.toUpper() && presentedName != presentedName.toLower();
+    return StatementClauses::quoteIdentifier(folded ? presentedName.toLower() : presentedName);
 }
 
 QString PostgresDialect::typedParameter(const QString &name, ParamType type) const

@@ -18,6 +18,11 @@ public:
     QString typedParameter(const QString &name, ParamType type) const override;
 
     SourceColumn classify(const QSqlField &field) const override;
+    /// PostgreSQL folds unquoted names to lower case: those (all lower case)
+    /// in upper case, as Oracle reports them; quoted aliases ("Data") as written.
+    QString presentedName(const QString &reported) const override;
+    /// An all upper-case name stands for the folded one; others are quoted as written.
+    QString quotedColumn(const QString &presentedName) const override;
     bool streamingHoldsConnection() const override { return true; }
 
     QString enableRole(const QString &role, const QString &password) const override;

@@ -41,6 +41,12 @@ public:
     // --- columns ----------------------------------------------------------
     /// The driver's classification of a result column, before the mapping rules.
     virtual SourceColumn classify(const QSqlField &field) const = 0;
+    /// A result column's name as the host's database reports it (Oracle
+    /// gives unquoted names in upper case), from the name the driver reported.
+    virtual QString presentedName(const QString &reported) const = 0;
+    /// A result column named as presentedName() gives it, as a quoted
+    /// identifier of this database (embedded quotes doubled).
+    virtual QString quotedColumn(const QString &presentedName) const = 0;
     /// True when reading a forward-only result ties up the connection, so
     /// that any other statement would silently discard its remaining rows.
     virtual bool streamingHoldsConnection() const = 0;

@@ -126,9 +126,8 @@ bool DbTableModel::setData(const QModelIndex &index, const QVariant &value, int 
 {
     if (role != Qt::CheckStateRole || !(flags(index) & Qt::ItemIsUserCheckable))
         return false;
-    bool written = false;
     m_writing = true; // the row keeps its place: no reset under the view while it writes
-    ScreenSupport::runHandler([&] {
+    const bool written = ScreenSupport::runHandler([&] {
         DbQuery *ds = dataSet();
         const Column &column = m_columns.at(index.column());
         ds->moveTo(index.row());
@@ -136,7 +135,6 @@ bool DbTableModel::setData(const QModelIndex &index, const QVariant &value, int 
         ds->fieldByName(column.field)
             .setString(value.toInt() == Qt::Checked ? column.checkedValue : column.uncheckedValue);
         ds->post(); // a click posts the row at once
-        written = true;
     });
     m_writing = false;
     emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));

@@ -5,12 +5,13 @@
 #include "DbControls.h"
 #include "DbGrids.h"
 #include "DbQuery.h"
-#include "HostObjects.h"
 #include "ModuleError.h"
 #include "PopupMenus.h"
 #include "ScreenSupport.h"
 #include "SqlDialect.h"
+#include "StatementClauses.h"
 #include "ToolBarItems.h"
+#include "UserPermissions.h"
 
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -18,36 +19,9 @@
 
 namespace {
 
-const QString kWhereMarker = QStringLiteral("/* Clausula WHERE */");
-const QString kOrderByMarker = QStringLiteral("/* Clausula ORDER BY */");
-
 const QString kNoInsert = QStringLiteral("Você não tem permissão para incluir registros.");
 const QString kNoUpdate = QStringLiteral("Você não tem permissão para alterar registros.");
 const QString kNoDelete = QStringLiteral("Você não tem permissão para excluir registros.");
-
-bool editing(const DbQuery *q)
-{
-    return q && (q->state() == DbQuery::State::Edit || q->state() == DbQuery::State::Insert);
-}
-
-// Runs `work` in the connection's transaction (started when none is open) and
-// commits whatever transaction is open; on failure rolls back, runs `recover`
-// and lets the error go on.
-void inTransaction(DbConnection &connection, const std::function<void()> &work, const std::function<void()> &recover)
-{
-    if (!connection.inTransaction())
-        connection.startTransaction();
-    try {
-        work();
-        if (connection.inTransaction())
-            connection.commit();
-    } catch (...) {
-        if (connection.inTransaction())
-            connection.rollback();
-        recover();
-        throw;
-    }
-}
 
 } // namespace
 
@@ -103,19 +77,10 @@ void TCF_DetailGridXE::bindCliqueTitulo(DbGrid *grid)
 
 void TCF_DetailGridXE::readPermissions()
 {
-    DbConnection &connection = *MainTable->connection();
-    const SqlDialect &d = connection.dialect();
-    auto flag = [&d](const char *getter, const char *name) {
-        return QStringLiteral("%1 %2").arg(d.nvl(d.functionCall(QLatin1String(getter)), QStringLiteral("0")), QLatin1String(name));
-    };
-    DbQuery permissions(&connection);
-    permissions.setSql({QStringLiteral("SELECT %1, %2, %3%4")
-                            .arg(flag(HostObjects::GetNoInsert, "NO_INSERT"), flag(HostObjects::GetNoUpdate, "NO_UPDATE"),
-                                 flag(HostObjects::GetNoDelete, "NO_DELETE"), d.fromDual(QStringLiteral("from")))});
-    permissions.open();
-    NO_Insert = permissions.fieldByName(QStringLiteral("NO_INSERT")).asInteger() == 1;
-    NO_Update = permissions.fieldByName(QStringLiteral("NO_UPDATE")).asInteger() == 1;
-    NO_Delete = permissions.fieldByName(QStringLiteral("NO_DELETE")).asInteger() == 1;
+    const UserPermissions permissions = readUserPermissions(*MainTable->connection());
+    NO_Insert = permissions.noInsert;
+    NO_Update = permissions.noUpdate;
+    NO_Delete = permissions.noDelete;
 }
 
 void TCF_DetailGridXE::giveBackSavedObjects()
@@ -141,7 +106,7 @@ void TCF_DetailGridXE::giveBackSavedObjects()
 
 void TCF_DetailGridXE::cancelOpenEdit()
 {
-    if (editing(MainTable))
+    if (MainTable && MainTable->isEditing())
         MainTable->cancel();
 }
 
@@ -200,14 +165,13 @@ void TCF_DetailGridXE::ExcluiRegistro(DbQuery &MTable, bool Pergunta, int Retorn
     }
     if (Retorno != YesResult)
         return;
-    inTransaction(
-        *MainTable->connection(),
-        [this] {
-            MainTable->deleteRecord();
-            MainTable->applyUpdates();
-        },
-        [this] { Cancela(); });
-    MainTable->commitUpdates();
+    MainTable->deleteRecord();
+    try {
+        MainTable->save();
+    } catch (...) {
+        Cancela(); // the row comes back
+        throw;
+    }
 }
 
 // --- row operations -------------------------------------------------------------------------
@@ -233,14 +197,12 @@ void TCF_DetailGridXE::Grava()
     if (alteredRow && NO_Update)
         throw ModuleError(kNoUpdate);
 
-    inTransaction(
-        *MainTable->connection(),
-        [this] {
-            MainTable->post();
-            MainTable->applyUpdates();
-        },
-        [this] { Altera(); });
-    MainTable->commitUpdates();
+    try {
+        MainTable->save();
+    } catch (...) {
+        Altera(); // the row stays in edit state with the user's values
+        throw;
+    }
 }
 
 void TCF_DetailGridXE::Cancela()
@@ -349,7 +311,7 @@ void TCF_DetailGridXE::FormClose(QObject *, CloseAction &Action)
 {
     if (!MainTable || NO_Update)
         return;
-    if (editing(MainTable))
+    if (MainTable->isEditing())
         ExecutaOnExit();
     if (!MainTable->cachedUpdates())
         return;
@@ -415,19 +377,6 @@ void TCF_DetailGridXE::CliqueTitulo(DbGrid *grid, const QString &fieldName)
     DbQuery *query = grid->tableModel() ? grid->tableModel()->sourceDataSet() : nullptr;
     if (!query)
         return;
-    QStringList lines = query->sql();
-    int marker = -1;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lines.at(i).contains(kOrderByMarker))
-            marker = i;
-    }
-    if (marker > 0)
-        lines = lines.mid(0, marker);
-    else
-        lines << kWhereMarker;
-    QString quoted = fieldName;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    lines << kOrderByMarker << QStringLiteral("ORDER BY \"%1\"").arg(quoted);
-    query->setSql(lines);
+    query->setSql(StatementClauses::withGridSort(query->sql(), query->connection()->dialect().quotedColumn(fieldName)));
     query->open();
 }

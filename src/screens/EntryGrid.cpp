@@ -5,7 +5,7 @@
 #include "DbQuery.h"
 #include "PopupMenus.h"
 #include "ScreenSupport.h"
-#include "SqlDialect.h"
+#include "ScreenQueries.h"
 #include "ToolBarItems.h"
 
 #include <QMenu>
@@ -50,15 +50,7 @@ TCF_EntryGridXE::TCF_EntryGridXE(DbConnection &connection, QWidget *parent)
     // The companies the session's user may see, by display name.
     qryEmpresa = new DbQuery(&connection, this);
     qryEmpresa->setObjectName(QStringLiteral("qryEmpresa"));
-    const SqlDialect &d = connection.dialect();
-    qryEmpresa->setSql({QStringLiteral("select codigo_empresa,"), QStringLiteral("       uf,"),
-                        QStringLiteral("       %1 razao_social,")
-                            .arg(d.concat({QStringLiteral("'('"), d.numberToChar(QStringLiteral("codigo_empresa"), QStringLiteral("09")),
-                                           QStringLiteral("') '"), QStringLiteral("razao_social")})),
-                        QStringLiteral("       razao_social desc_empresa_faturamento,"), QStringLiteral("       nome_fantasia"),
-                        QStringLiteral("from telka_fis.empresa"),
-                        QStringLiteral("where telka.permissao_empresa(codigo_empresa) = 1"),
-                        QStringLiteral("order by razao_social")});
+    qryEmpresa->setSql(ScreenQueries::empresasDoUsuario(connection.dialect()));
     dsEmpresa = new DataSource(this);
     dsEmpresa->setObjectName(QStringLiteral("dsEmpresa"));
 

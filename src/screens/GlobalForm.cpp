@@ -149,15 +149,21 @@ void TCF_Global_FormXE::done(int result)
 {
     if (OnClose) {
         CloseAction action = CloseAction::Hide;
-        bool failed = true;
-        ScreenSupport::runHandler([&] {
-            OnClose(this, action);
-            failed = false;
-        });
-        if (failed || action == CloseAction::None)
+        if (!ScreenSupport::runHandler([&] { OnClose(this, action); }) || action == CloseAction::None)
             return; // the screen stays open
     }
     QDialog::done(result);
+}
+
+void TCF_Global_FormXE::keyPressEvent(QKeyEvent *event)
+{
+    // A dialog would reject itself on Esc and lose unsaved edits without a
+    // word: a screen is left through its exit button, Ctrl+F4 or the close box.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 // --- TCF_Single_FormXE -------------------------------------------------------------------

@@ -73,6 +73,8 @@ protected:
 
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    /// Esc does nothing (a dialog would close on it).
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QHBoxLayout *m_toolBarLayout;

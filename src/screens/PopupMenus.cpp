@@ -28,6 +28,14 @@ QAction *matchingItem(QMenu *menu, const QKeySequence &key)
     return nullptr;
 }
 
+// The key as shortcuts name it: the keypad's Enter is Enter.
+QKeyCombination shortcutKey(const QKeyEvent &key)
+{
+    if (key.key() == Qt::Key_Enter)
+        return QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key_Return);
+    return key.keyCombination();
+}
+
 class KeyRouter : public QObject
 {
 public:
@@ -48,7 +56,7 @@ protected:
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
         QWidget *start = target;
-        const QKeySequence sequence(key->keyCombination());
+        const QKeySequence sequence(shortcutKey(*key));
         for (QWidget *w = start; w; w = w->parentWidget()) {
             if (QMenu *menu = menuOf(w)) {
                 if (QAction *item = matchingItem(menu, sequence)) {

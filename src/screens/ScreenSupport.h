@@ -22,8 +22,10 @@ Notices &notices();
 void setNotices(Notices *notices);
 
 /// Runs an event handler: an error that leaves it is shown in the standard
-/// error box; a silent abort ends it without a message.
-void runHandler(const std::function<void()> &handler);
+/// error box; a silent abort ends it without a message. Nothing thrown gets
+/// past it (the screens run inside the host's process). Returns whether the
+/// handler ran to its end.
+bool runHandler(const std::function<void()> &handler);
 
 /// The hourglass cursor for the lifetime of the object, restored on every path.
 class WaitCursor

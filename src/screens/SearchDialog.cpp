@@ -7,8 +7,9 @@
 #include "DbQuery.h"
 #include "PopupMenus.h"
 #include "ScreenSupport.h"
+#include "SearchStatement.h"
 #include "SqlDialect.h"
-#include "TextTrim.h"
+#include "StatementClauses.h"
 #include "ToolBarItems.h"
 
 #include <QComboBox>
@@ -22,43 +23,6 @@
 TF_PesquisaGlobal7 *F_PesquisaGlobal7 = nullptr;
 TF_PesquisaGlobalXE *F_PesquisaGlobalXE = nullptr;
 
-namespace {
-
-const QString kWhereMarker = QStringLiteral("/* Clausula WHERE */");
-const QString kOrderByMarker = QStringLiteral("/* Clausula ORDER BY */");
-const QString kParameter = QStringLiteral("valor_pesquisa");
-
-QString quotedName(QString name)
-{
-    name.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
-
-int lastLineWith(const QStringList &lines, const QString &marker)
-{
-    int found = -1;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lines.at(i).contains(marker))
-            found = i;
-    }
-    return found;
-}
-
-// Only the letters a to z (or A to Z) change case; accented letters stay as typed.
-QString asciiCase(const QString &text, bool upper)
-{
-    QString result = text;
-    for (QChar &c : result) {
-        const char16_t u = c.unicode();
-        if (upper && u >= 'a' && u <= 'z')
-            c = QChar(u - 32);
-        else if (!upper && u >= 'A' && u <= 'Z')
-            c = QChar(u + 32);
-    }
-    return result;
-}
-
-} // namespace
 
 TF_PesquisaGlobalXE::TF_PesquisaGlobalXE(DbConnection &connection, QWidget *parent)
     : QDialog(parent)
@@ -125,7 +89,12 @@ TF_PesquisaGlobalXE::TF_PesquisaGlobalXE(DbConnection &connection, QWidget *pare
 
     PopupMenu1 = new QMenu(this);
     Pesquisar1 = PopupMenus::addItem(PopupMenu1, QStringLiteral("Pesquisar1"), QStringLiteral("&Localizar"), Qt::Key_F3,
-                                     [this] { B_Localiza->isEnabled() ? B_Localiza->click() : ScreenSupport::runHandler([this] { B_LocalizaClick(); }); });
+                                     [this] {
+                                         if (B_Localiza->isEnabled())
+                                             B_Localiza->click();
+                                         else
+                                             ScreenSupport::runHandler([this] { B_LocalizaClick(); });
+                                     });
     PopupMenus::addItem(PopupMenu1, QStringLiteral("N1"), QStringLiteral("-"));
     OK1 = PopupMenus::addItem(PopupMenu1, QStringLiteral("OK1"), QStringLiteral("OK"), Qt::Key_Return, [this] { B_OK->click(); });
     Cancela1 = PopupMenus::addItem(PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("Cancela"), Qt::Key_Escape, [this] { B_Cancela->click(); });
@@ -154,14 +123,7 @@ QVariant TF_PesquisaGlobalXE::Open(const QString &SQL, int ResultField, int Defa
                                   const QString &OrderField)
 {
     cdsMain->close();
-    // The caller's statement as a table, so that its result columns can be filtered and sorted.
-    QStringList lines = (QStringLiteral("SELECT * FROM ")
-                         + m_connection.dialect().derivedTable(QLatin1Char('\n') + SQL + QLatin1Char('\n'), QString()))
-                            .split(QLatin1Char('\n'));
-    lines << kWhereMarker << kOrderByMarker;
-    if (!OrderField.isEmpty())
-        lines << QStringLiteral("ORDER BY \"%1\"").arg(OrderField.trimmed());
-    cdsMain->setSql(lines);
+    cdsMain->setSql(SearchStatement::wrapped(m_connection.dialect(), SQL, OrderField));
     cdsMain->open();
 
     if (Style == pgWordSearch) {
@@ -197,15 +159,7 @@ QVariant TF_PesquisaGlobalXE::Open(const QString &SQL, int ResultField, int Defa
 
 TF_PesquisaGlobalXE::Condition TF_PesquisaGlobalXE::Predicado(const QString &operador, const QString &valor)
 {
-    const QString text = trimBlanksAndControls(valor);
-    const QString like = QStringLiteral("LIKE :") + kParameter;
-    if (operador == QLatin1String("Iniciado"))
-        return {like, text + QLatin1Char('%')};
-    if (operador == QLatin1String("Finalizado"))
-        return {like, QLatin1Char('%') + text};
-    if (operador == QLatin1String("Contendo"))
-        return {like, QLatin1Char('%') + text + QLatin1Char('%')};
-    return {operador + QStringLiteral(" :") + kParameter, text};
+    return SearchStatement::predicate(operador, valor);
 }
 
 void TF_PesquisaGlobalXE::B_OKClick()
@@ -228,34 +182,13 @@ void TF_PesquisaGlobalXE::B_LocalizaClick()
 {
     {
         ScreenSupport::WaitCursor wait;
-        QStringList lines = cdsMain->sql();
-        const int where = lastLineWith(lines, kWhereMarker);
-        const int orderBy = lastLineWith(lines, kOrderByMarker);
-        if (where >= 0) {
-            lines.erase(lines.begin() + where, lines.begin() + std::max(where, orderBy));
-        }
-        const int at = where >= 0 ? where : int(lines.size());
-
-        const SqlDialect &d = m_connection.dialect();
-        const QString column = quotedName(ComboBox1->currentText());
-        const QString op = ComboBox2->currentText();
-        const bool pattern = op == QLatin1String("Iniciado") || op == QLatin1String("Finalizado") || op == QLatin1String("Contendo");
-        QString text = Word_Search->text();
-        QString expression;
-        if (RadioMaiuscula->isChecked()) {
-            text = asciiCase(text, true);
-            expression = QStringLiteral("UPPER(%1)").arg(d.asText(column));
-        } else if (RadioMinuscula->isChecked()) {
-            text = asciiCase(text, false);
-            expression = QStringLiteral("LOWER(%1)").arg(d.asText(column));
-        } else {
-            expression = pattern ? d.asText(column) : column;
-        }
-        const Condition condition = Predicado(op, text);
-        lines.insert(at, kWhereMarker);
-        lines.insert(at + 1, QStringLiteral("WHERE %1 %2").arg(expression, condition.sql));
-        cdsMain->setSql(lines);
-        cdsMain->paramByName(kParameter).setText(condition.value);
+        const auto letterCase = RadioMaiuscula->isChecked() ? SearchStatement::LetterCase::Upper
+            : RadioMinuscula->isChecked()                   ? SearchStatement::LetterCase::Lower
+                                                            : SearchStatement::LetterCase::AsTyped;
+        const SearchStatement::Condition condition = SearchStatement::whereLine(
+            m_connection.dialect(), ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text(), letterCase);
+        cdsMain->setSql(StatementClauses::withCondition(cdsMain->sql(), condition.sql));
+        cdsMain->paramByName(SearchStatement::Parameter).setText(condition.value);
         try {
             cdsMain->open();
         } catch (...) {
@@ -283,14 +216,11 @@ void TF_PesquisaGlobalXE::Localizar1Click()
 void TF_PesquisaGlobalXE::DBGrid1TitleClick(const QString &fieldName)
 {
     ScreenSupport::WaitCursor wait;
-    QStringList lines = cdsMain->sql();
-    const int orderBy = lastLineWith(lines, kOrderByMarker);
-    if (orderBy >= 0)
-        lines = lines.mid(0, orderBy);
-    lines << kOrderByMarker << QStringLiteral("ORDER BY %1").arg(quotedName(fieldName));
-    const QString value = cdsMain->params().find(kParameter) ? cdsMain->paramByName(kParameter).value().toString() : QString();
-    cdsMain->setSql(lines);
-    if (DbParam *p = cdsMain->params().find(kParameter))
+    const QString value = cdsMain->params().find(SearchStatement::Parameter)
+        ? cdsMain->paramByName(SearchStatement::Parameter).value().toString()
+        : QString();
+    cdsMain->setSql(StatementClauses::withSearchSort(cdsMain->sql(), m_connection.dialect().quotedColumn(fieldName)));
+    if (DbParam *p = cdsMain->params().find(SearchStatement::Parameter))
         p->setText(value);
     try {
         cdsMain->open();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SearchStatement.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <QVariant>
@@ -38,11 +40,7 @@ public:
                   const QString &OrderField);
 
     // The condition that follows the column expression, and the value to bind to it.
-    struct Condition
-    {
-        QString sql;   // "LIKE :valor_pesquisa", "< :valor_pesquisa"
-        QString value; // "abc%", "abc"
-    };
+    using Condition = SearchStatement::Condition;
     /// The condition for an operator caption and a search text (trimmed of characters up to blank).
     static Condition Predicado(const QString &operador, const QString &valor);
 

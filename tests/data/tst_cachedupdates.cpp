@@ -96,7 +96,7 @@ private slots:
         QVERIFY(q.updatesPending());
         QCOMPARE(count("id_produto_neogrid = 2 and integracao_ativa = 1"), 0); // still in the log
         q.applyUpdates();
-        QCOMPARE(writes(), QStringList{"UPDATE telka_ven.produto_neogrid SET integracao_ativa = :NEW_3 WHERE id_produto_neogrid = :OLD_0"});
+        QCOMPARE(writes(), QStringList{"UPDATE telka_ven.produto_neogrid SET INTEGRACAO_ATIVA = :NEW_3 WHERE ID_PRODUTO_NEOGRID = :OLD_0"});
         QCOMPARE(count("id_produto_neogrid = 2 and integracao_ativa = 1"), 1);
         QVERIFY(!q.updatesPending()); // applied outside a transaction: committed and cleared
     }
@@ -133,7 +133,7 @@ private slots:
         m_connection->commit();
         q.commitUpdates();
         QVERIFY(!q.updatesPending());
-        QCOMPARE(writes(), QStringList{"UPDATE telka_fis.empresa SET integracao_neogrid_caminho = :NEW_3 WHERE codigo_empresa = :OLD_0"});
+        QCOMPARE(writes(), QStringList{"UPDATE telka_fis.empresa SET INTEGRACAO_NEOGRID_CAMINHO = :NEW_3 WHERE CODIGO_EMPRESA = :OLD_0"});
         QCOMPARE(m_db->adminValue("select integracao_neogrid_caminho from telka_fis.empresa where codigo_empresa = 1").toString(),
                  QStringLiteral("/srv/neogrid"));
         QCOMPARE(m_db->adminValue("select razao_social from telka_mat.fornecedor where codigo_fornecedor = 10").toString(),
@@ -153,8 +153,8 @@ private slots:
         q.fieldByName("utiliza_integracao_neogrid").setValue(1);
         q.post();
         q.applyUpdates();
-        QCOMPARE(writes(), QStringList{"UPDATE telka_fis.empresa SET utiliza_integracao_neogrid = :NEW_1 "
-                                       "WHERE codigo_empresa = :OLD_0 AND utiliza_integracao_neogrid IS NULL"});
+        QCOMPARE(writes(), QStringList{"UPDATE telka_fis.empresa SET UTILIZA_INTEGRACAO_NEOGRID = :NEW_1 "
+                                       "WHERE CODIGO_EMPRESA = :OLD_0 AND UTILIZA_INTEGRACAO_NEOGRID IS NULL"});
         QCOMPARE(m_db->adminValue("select utiliza_integracao_neogrid from telka_fis.empresa where codigo_empresa = 2").toInt(), 1);
     }
 
@@ -175,9 +175,9 @@ private slots:
         QCOMPARE(q.changeCount(), 2);
         q.applyUpdates();
         QCOMPARE(writes(), (QStringList{
-                               "INSERT INTO telka_ven.produto_neogrid (id_produto_neogrid, codigo_empresa, sequencial_produto) "
+                               "INSERT INTO telka_ven.produto_neogrid (ID_PRODUTO_NEOGRID, CODIGO_EMPRESA, SEQUENCIAL_PRODUTO) "
                                "VALUES (:NEW_0, :NEW_1, :NEW_2)",
-                               "DELETE FROM telka_ven.produto_neogrid WHERE id_produto_neogrid = :OLD_0"}));
+                               "DELETE FROM telka_ven.produto_neogrid WHERE ID_PRODUTO_NEOGRID = :OLD_0"}));
         QCOMPARE(count("true"), 2);
         QCOMPARE(count("id_produto_neogrid = 3 and integracao_ativa is null"), 1);
         QCOMPARE(count("id_produto_neogrid = 1"), 0);
@@ -251,7 +251,7 @@ private slots:
         openProducts(q);
         q.append();
         q.fieldByName("id_produto_neogrid").setValue(5);
-        QCOMPARE(errorOf([&] { q.post(); }), QStringLiteral("Field 'codigo_empresa' must have a value"));
+        QCOMPARE(errorOf([&] { q.post(); }), QStringLiteral("Field 'CODIGO_EMPRESA' must have a value"));
         QCOMPARE(q.state(), DbQuery::State::Insert);
         q.setCheckRequired(false);
         q.post();
@@ -322,7 +322,7 @@ private slots:
         QVERIFY(q.fieldByName("integracao_ativa").isModified());
         QCOMPARE(q.fieldByName("integracao_ativa").oldValue().toLongLong(), 1);
         QCOMPARE(q.fieldByName("integracao_ativa").asString(), QStringLiteral("0"));
-        QVERIFY(errorOf([&] { q.fieldByName("integracao_ativa").setValue(QStringLiteral("sim")); }).contains(QLatin1String("integracao_ativa")));
+        QVERIFY(errorOf([&] { q.fieldByName("integracao_ativa").setValue(QStringLiteral("sim")); }).contains(QLatin1String("INTEGRACAO_ATIVA")));
         q.cancel();
         QVERIFY(errorOf([&] { q.fieldByName("integracao_ativa").setValue(0); }).contains(QLatin1String("not in edit or insert mode")));
     }

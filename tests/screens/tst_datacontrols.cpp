@@ -83,7 +83,7 @@ private slots:
         QTest::keyClicks(edit, QStringLiteral("x"));
         other->setFocus(); // leaving the box writes its text: not a number
         QCOMPARE(m_notices.shown().size(), 1);
-        QVERIFY(m_notices.shown().first().text.contains(QLatin1String("sequencial_produto")));
+        QVERIFY(m_notices.shown().first().text.contains(QLatin1String("SEQUENCIAL_PRODUTO")));
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, QStringLiteral("1"));

@@ -109,11 +109,12 @@ private slots:
     {
         auto q = threeColumns();
         TCF_Global_FormXE form;
-        form.SetFlagKey(*q, {QStringLiteral("razao_social"), QStringLiteral("codigo_empresa"), QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("nada")});
+        // Unquoted names as the host's database reports them: in upper case, on the stand-in too.
+        form.SetFlagKey(*q, {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("razao_social"), QStringLiteral("NADA")});
         QCOMPARE(q->field(0).providerFlags(), pfInUpdate | pfInWhere | pfInKey);
         QCOMPARE(q->field(1).providerFlags(), pfInUpdate | pfInWhere | pfInKey);
         QCOMPARE(q->field(2).providerFlags(), ProviderFlags(pfInUpdate));
-        form.SetFlagKey(*q, {QStringLiteral("UTILIZA_INTEGRACAO_NEOGRID")}); // letter case must match
+        form.SetFlagKey(*q, {QStringLiteral("utiliza_integracao_neogrid")}); // letter case must match
         QCOMPARE(q->field(2).providerFlags(), ProviderFlags(pfInUpdate));
         QCOMPARE(q->field(0).providerFlags(), pfInUpdate | pfInKey);
         form.SetFlagKey(*q, {});

@@ -279,7 +279,7 @@ private slots:
             d.B_OK->click();
         };
         QCOMPARE(m_dialog->Open(sql, 1, 2, 12, pgWordSearch, QString()).toString(), QStringLiteral("13"));
-        QCOMPARE(columns, (QStringList{"Nome", "cgc"}));
+        QCOMPARE(columns, (QStringList{"Nome", "CGC"})); // a quoted alias as written, an unquoted name in upper case
         QVERIFY(hidden);
         QCOMPARE(operatorIndex, -1); // out of the list: nothing chosen
     }
