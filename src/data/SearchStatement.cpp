@@ -6,8 +6,6 @@
 
 namespace SearchStatement {
 
-const QString Parameter = QStringLiteral("valor_pesquisa");
-
 namespace {
 
 // Only the letters a to z (or A to Z) change case.

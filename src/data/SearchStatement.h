@@ -12,7 +12,7 @@ class SqlDialect;
 // part of the statement.
 namespace SearchStatement {
 
-extern const QString Parameter; // "valor_pesquisa"
+inline constexpr QLatin1String Parameter("valor_pesquisa");
 
 enum class LetterCase { Upper, Lower, AsTyped };
 

@@ -4,9 +4,6 @@
 
 namespace StatementClauses {
 
-const QString WhereMarker = QStringLiteral("/* Clausula WHERE */");
-const QString OrderByMarker = QStringLiteral("/* Clausula ORDER BY */");
-
 QString quoteIdentifier(const QString &name)
 {
     QString quoted = name;
@@ -19,7 +16,7 @@ QString orderBy(const QString &quotedColumn)
     return QStringLiteral("ORDER BY ") + quotedColumn;
 }
 
-int lastLineContaining(const QStringList &lines, const QString &marker)
+int lastLineContaining(const QStringList &lines, QLatin1String marker)
 {
     for (int i = int(lines.size()) - 1; i >= 0; --i) {
         if (lines.at(i).contains(marker))

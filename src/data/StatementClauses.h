@@ -9,8 +9,8 @@
 // marker. Pure text work on the statement's lines.
 namespace StatementClauses {
 
-extern const QString WhereMarker;   // "/* Clausula WHERE */"
-extern const QString OrderByMarker; // "/* Clausula ORDER BY */"
+inline constexpr QLatin1String WhereMarker("/* Clausula WHERE */");
+inline constexpr QLatin1String OrderByMarker("/* Clausula ORDER BY */");
 
 /// `name` as a quoted identifier: between double quotes, an embedded quote doubled.
 QString quoteIdentifier(const QString &name);
@@ -19,7 +19,7 @@ QString quoteIdentifier(const QString &name);
 QString orderBy(const QString &quotedColumn);
 
 /// The index of the last line that contains `marker`; -1 when none does.
-int lastLineContaining(const QStringList &lines, const QString &marker);
+int lastLineContaining(const QStringList &lines, QLatin1String marker);
 
 /// The search dialog's filter: the last WHERE marker and the lines after it up
 /// to the last ORDER BY marker go (the sort stays), and the WHERE marker and

@@ -214,6 +214,34 @@ private slots:
         QCOMPARE(count("id_produto_neogrid = 7"), 1);
     }
 
+    // The one save path: a failure rolls back and keeps every change for a
+    // retry; a success commits and clears the log.
+    void saveKeepsTheLogUntilItSucceeds()
+    {
+        DbQuery q(m_connection.get());
+        openProducts(q);
+        q.edit();
+        q.fieldByName("integracao_ativa").setValue(0);
+        q.post();
+        q.append();
+        q.fieldByName("id_produto_neogrid").setValue(2); // duplicate key
+        q.fieldByName("codigo_empresa").setValue(1);
+        q.fieldByName("sequencial_produto").setValue(3); // left in insert state: save posts it
+        const QString error = errorOf([&] { q.save(); });
+        QVERIFY2(error.contains(QLatin1String("duplicate key")), qPrintable(error));
+        QVERIFY(!m_connection->inTransaction());
+        QCOMPARE(count("id_produto_neogrid = 1 and integracao_ativa = 1"), 1); // nothing of the first change
+        QCOMPARE(q.changeCount(), 2);
+
+        q.edit();
+        q.fieldByName("id_produto_neogrid").setValue(8);
+        q.save();
+        QVERIFY(!m_connection->inTransaction());
+        QCOMPARE(q.changeCount(), 0);
+        QCOMPARE(count("id_produto_neogrid = 1 and integracao_ativa = 0"), 1);
+        QCOMPARE(count("id_produto_neogrid = 8"), 1);
+    }
+
     void failedApplyOutsideTransactionAppliesNothing()
     {
         DbQuery q(m_connection.get());

@@ -1,11 +1,16 @@
-// The base form: Enter navigation, the update-flag setters, and the
-// one-window dialog's exit button and menu.
+// The base form: Enter navigation, Esc, the update-flag setters, the
+// one-window dialog's exit button and menu, and the error boundary of handlers.
 
 #include "DbControls.h"
 #include "DbError.h"
 #include "DbGrids.h"
 #include "DbQuery.h"
+#include "DetailGrid.h"
+#include "EntryGrid.h"
 #include "GlobalForm.h"
+#include "ModuleError.h"
+#include "ScreenSupport.h"
+#include "ScriptedNotices.h"
 #include "TestDatabase.h"
 #include "ToolBarItems.h"
 
@@ -158,6 +163,71 @@ private slots:
         dialog.B_Sair->setEnabled(false);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_F4, Qt::ControlModifier);
         QCOMPARE(dialog.runs, 2); // a disabled button's item does nothing
+    }
+
+    // Esc would reject a dialog and drop unsaved edits: no base screen closes on it.
+    void escapeLeavesEveryScreenOpen()
+    {
+        auto q = threeColumns();
+        DataSource source;
+        source.setDataSet(q.get());
+        std::vector<std::unique_ptr<TCF_Global_FormXE>> screens;
+        screens.push_back(std::make_unique<TestScreen>(&source));
+        screens.push_back(std::make_unique<TCF_Single_FormXE>());
+        screens.push_back(std::make_unique<TCF_EntryGridXE>(*m_connection));
+        screens.push_back(std::make_unique<TCF_DetailGridXE>());
+        for (auto &screen : screens) {
+            const char *kind = screen->metaObject()->className();
+            int closeAsked = 0;
+            screen->OnClose = [&closeAsked](QObject *, TCF_Global_FormXE::CloseAction &) { ++closeAsked; };
+            screen->show();
+            QVERIFY2(QTest::qWaitForWindowActive(screen.get()), kind);
+            QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : screen.get();
+            QTest::keyClick(focus, Qt::Key_Escape);
+            QVERIFY2(screen->isVisible(), kind);
+            QCOMPARE(closeAsked, 0);
+            screen->close(); // the window's close box still closes it, through the close handler
+            QVERIFY2(!screen->isVisible(), kind);
+            QCOMPARE(closeAsked, 1);
+        }
+    }
+
+    // Nothing thrown by a handler gets past the boundary: the host's process must survive.
+    void handlersCatchEverything_data()
+    {
+        QTest::addColumn<int>("thrown");
+        QTest::addColumn<bool>("succeeded");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing") << 0 << true << QString();
+        QTest::newRow("silent abort") << 1 << false << QString();
+        QTest::newRow("module error") << 2 << false << "Mensagem do módulo";
+        QTest::newRow("standard exception") << 3 << false << "vector too long";
+        QTest::newRow("anything else") << 4 << false << "Erro desconhecido no módulo NeoGrid.";
+    }
+
+    void handlersCatchEverything()
+    {
+        QFETCH(int, thrown);
+        QFETCH(bool, succeeded);
+        QFETCH(QString, message);
+        ScriptedNotices notices;
+        ScreenSupport::setNotices(&notices);
+        const bool result = ScreenSupport::runHandler([thrown] {
+            switch (thrown) {
+            case 1: throw SilentAbort();
+            case 2: throw ModuleError(QStringLiteral("Mensagem do módulo"));
+            case 3: throw std::length_error("vector too long");
+            case 4: throw 42;
+            default: break;
+            }
+        });
+        ScreenSupport::setNotices(nullptr);
+        QCOMPARE(result, succeeded);
+        QCOMPARE(notices.shown().size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty()) {
+            QCOMPARE(notices.shown().first().kind, Notices::Kind::Error);
+            QCOMPARE(notices.shown().first().text, message);
+        }
     }
 
     void singleFormClosesByDefault()

@@ -210,6 +210,23 @@ private slots:
         QCOMPARE(m_dialog->Open(kSuppliers, 2, 2, 1, pgWordSearch, QString()).toString(), QStringLiteral("ação comércio"));
     }
 
+    // The keypad's Enter is Enter: a search in the box, OK elsewhere.
+    void keypadEnterActsAsEnter()
+    {
+        m_dialog->script = [](ScriptedSearch &d) {
+            d.Word_Search->setFocus();
+            d.Word_Search->setText(QStringLiteral("13"));
+            QTest::keyClick(d.Word_Search, Qt::Key_Enter, Qt::KeypadModifier); // one row found: confirmed at once
+        };
+        QCOMPARE(m_dialog->Open(kSuppliers, 1, 1, 4, pgWordSearch, QString()).toString(), QStringLiteral("13"));
+        m_dialog->script = [](ScriptedSearch &d) {
+            d.DBGrid1->setFocus();
+            d.cdsMain->moveTo(2);
+            QTest::keyClick(d.DBGrid1, Qt::Key_Enter, Qt::KeypadModifier);
+        };
+        QCOMPARE(m_dialog->Open(kSuppliers, 2, 2, 1, pgWordSearch, QString()).toString(), QStringLiteral("ação comércio"));
+    }
+
     void sortKeepsTheSearch()
     {
         QStringList lines;
