@@ -7,29 +7,16 @@ DbParam::DbParam(const QString &name)
 {
 }
 
-void DbParam::setFloat(double value)
+void DbParam::setTyped(ParamType type, const QVariant &value)
 {
-    m_type = ParamType::Float;
+    m_type = type;
     m_value = value;
 }
 
-void DbParam::setDate(const QDate &value)
-{
-    m_type = ParamType::Date;
-    m_value = value;
-}
-
-void DbParam::setDateTime(const QDateTime &value)
-{
-    m_type = ParamType::DateTime;
-    m_value = value;
-}
-
-void DbParam::setText(const QString &value)
-{
-    m_type = ParamType::Text;
-    m_value = value;
-}
+void DbParam::setFloat(double value) { setTyped(ParamType::Float, value); }
+void DbParam::setDate(const QDate &value) { setTyped(ParamType::Date, value); }
+void DbParam::setDateTime(const QDateTime &value) { setTyped(ParamType::DateTime, value); }
+void DbParam::setText(const QString &value) { setTyped(ParamType::Text, value); }
 
 void DbParam::setValue(const QVariant &value)
 {

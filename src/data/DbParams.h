@@ -32,6 +32,8 @@ public:
     void clear();
 
 private:
+    void setTyped(ParamType type, const QVariant &value);
+
     QString m_name;
     ParamType m_type = ParamType::Unknown;
     QVariant m_value;

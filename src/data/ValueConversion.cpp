@@ -54,21 +54,28 @@ QString decimalText(const QVariant &v)
     return FieldText::canonicalDecimal(v.toString());
 }
 
+// Values that need no conversion beyond their kind: Booleans, bytes, texts.
+QVariant asIs(const QVariant &value, FieldType type)
+{
+    if (type == FieldType::Boolean)
+        return value.toBool();
+    if (type == FieldType::Blob)
+        return value.toByteArray();
+    return value.toString();
+}
+
 } // namespace
 
 QVariant fromDriver(const QVariant &value, FieldType type)
 {
     if (isNullValue(value))
         return QVariant();
-    switch (type) {
-    case FieldType::SByte:
-    case FieldType::Int16:
-    case FieldType::Int32:
-    case FieldType::Int64: {
+    if (isIntegerType(type)) {
         bool ok = false;
         const qint64 v = value.toLongLong(&ok);
         return ok ? QVariant(v) : QVariant(qint64(std::llround(value.toDouble())));
     }
+    switch (type) {
     case FieldType::Decimal: {
         const QString canonical = decimalText(value);
         return canonical.isEmpty() ? QVariant(value.toString()) : QVariant(canonical);
@@ -80,27 +87,17 @@ QVariant fromDriver(const QVariant &value, FieldType type)
                                                          : QVariant(value.toDateTime());
     case FieldType::Date:
         return value.toDate();
-    case FieldType::Boolean:
-        return value.toBool();
-    case FieldType::Blob:
-        return value.toByteArray();
-    case FieldType::String:
-    case FieldType::Memo:
-    case FieldType::Unknown:
+    default: // Booleans, bytes, texts
         break;
     }
-    return value.toString();
+    return asIs(value, type);
 }
 
 QVariant fromProgram(const QVariant &value, FieldType type, const QString &fieldName)
 {
     if (isNullValue(value))
         return QVariant();
-    switch (type) {
-    case FieldType::SByte:
-    case FieldType::Int16:
-    case FieldType::Int32:
-    case FieldType::Int64: {
+    if (isIntegerType(type)) {
         bool ok = false;
         qint64 v = 0;
         if (isNumberVariant(value)) {
@@ -114,6 +111,7 @@ QVariant fromProgram(const QVariant &value, FieldType type, const QString &field
             throw conversionError(value, type, fieldName);
         return v;
     }
+    switch (type) {
     case FieldType::Decimal: {
         const QString canonical = decimalText(value);
         if (canonical.isEmpty())
@@ -141,16 +139,10 @@ QVariant fromProgram(const QVariant &value, FieldType type, const QString &field
             throw conversionError(value, type, fieldName);
         return d;
     }
-    case FieldType::Boolean:
-        return value.toBool();
-    case FieldType::Blob:
-        return value.toByteArray();
-    case FieldType::String:
-    case FieldType::Memo:
-    case FieldType::Unknown:
+    default: // Booleans, bytes, texts
         break;
     }
-    return value.toString();
+    return asIs(value, type);
 }
 
 QVariant fromText(const QString &text, FieldType type, const QString &fieldName, const FormatSettings &settings)
