@@ -184,6 +184,11 @@ QString OracleDialect::asText(const QString &expression) const
     return expression;
 }
 
+QString OracleDialect::lobToText(const QString &expression) const
+{
+    return QStringLiteral("to_char(%1)").arg(expression);
+}
+
 QString OracleDialect::derivedTable(const QString &select, const QString &alias) const
 {
     return alias.isEmpty() ? QStringLiteral("(%1)").arg(select) : QStringLiteral("(%1) %2").arg(select, alias);

@@ -38,6 +38,7 @@ public:
     QString binaryText(const QString &expression) const override;
     QString firstRowOnly(const QString &selectWithWhere) const override;
     QString asText(const QString &expression) const override;
+    QString lobToText(const QString &expression) const override;
     QString derivedTable(const QString &select, const QString &alias) const override;
     OuterJoin outerJoin(const QString &table, const QString &leftColumn, const QString &rightColumn) const override;
 };

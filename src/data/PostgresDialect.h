@@ -44,6 +44,8 @@ public:
     QString binaryText(const QString &expression) const override;
     QString firstRowOnly(const QString &selectWithWhere) const override;
     QString asText(const QString &expression) const override;
+    /// The stand-in keeps character large objects as text already.
+    QString lobToText(const QString &expression) const override { return expression; }
     QString derivedTable(const QString &select, const QString &alias) const override;
     OuterJoin outerJoin(const QString &table, const QString &leftColumn, const QString &rightColumn) const override;
 

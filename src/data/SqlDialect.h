@@ -92,6 +92,8 @@ public:
     virtual QString firstRowOnly(const QString &selectWithWhere) const = 0;
     /// An expression as text where the database would not convert it by itself (LIKE, UPPER on numbers).
     virtual QString asText(const QString &expression) const = 0;
+    /// A character large object as text, for tests on its value.
+    virtual QString lobToText(const QString &expression) const = 0;
     /// A statement used as a table, with its alias (the PostgreSQL stand-in requires one).
     virtual QString derivedTable(const QString &select, const QString &alias) const = 0;
 

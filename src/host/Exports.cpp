@@ -2,6 +2,7 @@
 
 #include "neogrid_module.h"
 
+#include "ConsoleLauncher.h"
 #include "DbConnection.h"
 #include "GlobalLibrary.h"
 #include "ModuleState.h"
@@ -32,6 +33,13 @@ NEOGRID_EXPORT void DBSyncXE(int32_t, int32_t, const char *parameters)
 NEOGRID_EXPORT void SetEmpresa(double codigo_empresa)
 {
     ModuleState::guard([codigo_empresa] { Global_Library->SetEmpresa(codigo_empresa); });
+}
+
+NEOGRID_EXPORT void Ex_F_IntegracaoNeoGridReridedi(int32_t, bool modal)
+{
+    ModuleState::guard([modal] {
+        ConsoleLauncher::show(Global_Library->DBXConnection(), modal, !ModuleState::ownsApplication());
+    });
 }
 
 NEOGRID_EXPORT void LibExit(void)

@@ -83,6 +83,11 @@ bool isLoaded()
     return g_loaded;
 }
 
+bool ownsApplication()
+{
+    return g_ownApplication != nullptr;
+}
+
 void guard(const std::function<void()> &body)
 {
     g_hasError = false;

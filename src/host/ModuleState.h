@@ -15,6 +15,10 @@ void exit();
 /// True between start-up and exit.
 bool isLoaded();
 
+/// True when the module created the Qt application itself (the host runs
+/// no Qt event loop of its own).
+bool ownsApplication();
+
 /// Runs an export's body: clears the last error, and turns any error into
 /// the recorded message, so that nothing crosses the C boundary.
 void guard(const std::function<void()> &body);

@@ -1,0 +1,66 @@
+#include "ConsoleLauncher.h"
+
+#include "DatabaseHelpers.h"
+#include "IntegracaoNeoGridReridedi.h"
+#include "ModuleError.h"
+#include "ScreenSupport.h"
+
+#include <QApplication>
+#include <QEventLoop>
+
+#include <memory>
+
+namespace ConsoleLauncher {
+
+namespace {
+
+constexpr qint64 kMaxClockDifferenceMs = 3 * 60 * 60 * 1000;
+
+LocalClock &localClock()
+{
+    static LocalClock clock;
+    return clock;
+}
+
+QDateTime localTime(const QDateTime &serverTime)
+{
+    return localClock() ? localClock()(serverTime) : QDateTime::currentDateTime();
+}
+
+} // namespace
+
+void setLocalClock(LocalClock clock)
+{
+    localClock() = std::move(clock);
+}
+
+void show(DbConnection &connection, bool modal, bool hostRunsEventLoop)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        throw ModuleError(QStringLiteral("The host's Qt application has no widgets: the console cannot be shown"));
+    auto console = std::make_unique<TF_IntegracaoNeoGridReridedi>(connection);
+    const QDateTime server = DataServidor(connection);
+    const QDateTime local = localTime(server);
+    if (modal) {
+        // Both clocks as wall-clock readings: more than 3 hours apart (exactly 3 passes).
+        const qint64 apart = qAbs(QDateTime(local.date(), local.time()).msecsTo(QDateTime(server.date(), server.time())));
+        if (apart > kMaxClockDifferenceMs) {
+            ScreenSupport::notices().show(Notices::Kind::Warning,
+                                          QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
+                                          Notices::Buttons::Ok);
+            return;
+        }
+        console->exec();
+        return;
+    }
+    TF_IntegracaoNeoGridReridedi *modeless = console.release();
+    modeless->setAttribute(Qt::WA_DeleteOnClose);
+    modeless->show();
+    if (hostRunsEventLoop)
+        return;
+    QEventLoop events;
+    QObject::connect(modeless, &QObject::destroyed, &events, &QEventLoop::quit);
+    events.exec();
+}
+
+} // namespace ConsoleLauncher

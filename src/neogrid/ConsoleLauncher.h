@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <functional>
+
+class DbConnection;
+
+// The work of the show export Ex_F_IntegracaoNeoGridReridedi: a new console
+// on the shared connection, modal after the clock check or modeless.
+namespace ConsoleLauncher {
+
+/// The workstation's clock. Tests derive it from the server's time that the
+/// check has just read; by default it is the current local time.
+using LocalClock = std::function<QDateTime(const QDateTime &serverTime)>;
+void setLocalClock(LocalClock clock);
+
+/// Creates a console and shows it. Modal: when the server's clock and the
+/// local clock are more than 3 hours apart, a warning instead of the console;
+/// returns once the console is closed, and frees it. Modeless: returns at once
+/// when `hostRunsEventLoop`; otherwise no one else would give the console its
+/// events, so it runs them itself until the console is closed. The server's
+/// clock is read before anything is shown in both modes: an unusable
+/// connection throws and shows nothing. Throws when the Qt application has no widgets.
+void show(DbConnection &connection, bool modal, bool hostRunsEventLoop);
+
+} // namespace ConsoleLauncher

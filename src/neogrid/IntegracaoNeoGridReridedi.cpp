@@ -1,0 +1,97 @@
+#include "IntegracaoNeoGridReridedi.h"
+
+#include "DataSource.h"
+#include "DbConnection.h"
+#include "DbGrids.h"
+#include "DbQuery.h"
+#include "IntegracaoNeoGridReridediDetalhe.h"
+#include "IntegrationQueries.h"
+#include "ScreenSupport.h"
+#include "ToolBarItems.h"
+
+#include <QVBoxLayout>
+
+TF_IntegracaoNeoGridReridedi *F_IntegracaoNeoGridReridedi = nullptr;
+
+TF_IntegracaoNeoGridReridedi::TF_IntegracaoNeoGridReridedi(DbConnection &connection, QWidget *parent)
+    : TCF_EntryGridXE(connection, parent)
+{
+    setObjectName(QStringLiteral("F_IntegracaoNeoGridReridedi"));
+    setWindowTitle(QStringLiteral("Console Integração NeoGrid - Reridedi"));
+    for (SpeedButton *hidden : {btnNovo, btnExclui, btnFiltro, btnImprime})
+        hidden->hide();
+    btnAltera->setText(QStringLiteral("&Detalhes"));
+    connect(btnAltera, &QToolButton::clicked, this, [this] { ScreenSupport::runHandler([this] { btnAlteraClick(btnAltera); }); });
+    connect(btnLocaliza, &QToolButton::clicked, this,
+            [this] { ScreenSupport::runHandler([this] { btnLocalizaClick(btnLocaliza); }); });
+
+    MainTable->setSql(IntegrationQueries::empresas(connection.dialect()));
+    MainTable->setCachedUpdates(true);
+    MainTable->setUpdateTable(QStringLiteral("telka_fis.empresa"));
+    MainTable->setKeyFields({QStringLiteral("CODIGO_EMPRESA")});
+    MainTable->setCheckRequired(false);
+    dsMainTable->setDataSet(MainTable);
+
+    cxGridDBTV = new DbTableView(this);
+    cxGridDBTV->setObjectName(QStringLiteral("cxGridDBTV"));
+    cxGridDBTV->bind(dsMainTable, {
+        {QStringLiteral("Empresa"), QStringLiteral("CODIGO_EMPRESA"), 60},
+        {QStringLiteral("Razão Social"), QStringLiteral("RAZAO_SOCIAL"), 749},
+        {QStringLiteral("Ativo"), QStringLiteral("UTILIZA_INTEGRACAO_NEOGRID"), 41, DbTableModel::Presentation::CheckBox},
+    });
+    cxGridDBTV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(cxGridDBTV, &QAbstractItemView::doubleClicked, this, [this] { cxGridDBTVCellDblClick(); });
+    static_cast<QVBoxLayout *>(layout())->insertWidget(1, cxGridDBTV, 1);
+
+    OnShow = [this](QObject *sender) { FormShow(sender); };
+    F_IntegracaoNeoGridReridedi = this;
+    formCreated();
+}
+
+TF_IntegracaoNeoGridReridedi::~TF_IntegracaoNeoGridReridedi()
+{
+    if (F_IntegracaoNeoGridReridedi == this)
+        F_IntegracaoNeoGridReridedi = nullptr;
+}
+
+void TF_IntegracaoNeoGridReridedi::FormShow(QObject *)
+{
+    MainTable->close();
+    MainTable->open();
+}
+
+void TF_IntegracaoNeoGridReridedi::MainTableAfterOpen(DbQuery &DataSet)
+{
+    TCF_EntryGridXE::MainTableAfterOpen(DataSet);
+    SetFlagKey(DataSet, {QStringLiteral("CODIGO_EMPRESA")});
+    SetFlagField(DataSet, {QStringLiteral("razao_social_fornecedor"), QStringLiteral("descricao_empresa")}, {});
+}
+
+void TF_IntegracaoNeoGridReridedi::btnAlteraClick(QObject *)
+{
+    auto *screen = new TF_IntegracaoNeoGridReridediDetalhe;
+    F_IntegracaoNeoGridReridediDetalhe = screen;
+    struct Release
+    {
+        TF_IntegracaoNeoGridReridediDetalhe *screen;
+        TF_IntegracaoNeoGridReridedi *console;
+        ~Release()
+        {
+            screen->deleteLater(); // once the pending window messages are handled
+            ScreenSupport::runHandler([this] { console->btnLocalizaClick(console->btnLocaliza); });
+        }
+    };
+    Release release{screen, this};
+    screen->AlteraRegistro(*MainTable);
+}
+
+void TF_IntegracaoNeoGridReridedi::btnLocalizaClick(QObject *)
+{
+    MainTable->close();
+    MainTable->open();
+}
+
+void TF_IntegracaoNeoGridReridedi::cxGridDBTVCellDblClick()
+{
+    btnAltera->click(); // a disabled button (no companies) does nothing
+}

@@ -1,0 +1,349 @@
+#include "IntegracaoNeoGridReridediDetalhe.h"
+
+#include "DataSource.h"
+#include "DatabaseHelpers.h"
+#include "DbConnection.h"
+#include "DbControls.h"
+#include "DbGrids.h"
+#include "DbQuery.h"
+#include "FolderDialog.h"
+#include "GlobalLibrary.h"
+#include "HostObjects.h"
+#include "IntegracaoNeoGridReridedi.h"
+#include "IntegracaoNeoGridReridediPeriodoSelecionado.h"
+#include "IntegrationQueries.h"
+#include "ModuleError.h"
+#include "ScreenSupport.h"
+#include "SearchDialog.h"
+#include "ToolBarItems.h"
+#include "ValueConversion.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TF_IntegracaoNeoGridReridediDetalhe *F_IntegracaoNeoGridReridediDetalhe = nullptr;
+
+namespace {
+
+const QString kInactiveSupplier =
+    QStringLiteral("Atenção! Esse Fornecedor encontra-se inativo no Sistema. Verificar o Cadastro de Entidades! ");
+
+QLabel *label(const QString &text, int left, int top, int width, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(left, top, width, 16);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+void boldNavy(QWidget *w)
+{
+    QFont font = w->font();
+    font.setBold(true);
+    w->setFont(font);
+    w->setStyleSheet(QStringLiteral("color: navy"));
+}
+
+// A tab's grid with its column of buttons at the right.
+QWidget *gridWithButtons(QWidget *grid, const QList<QWidget *> &buttons, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(grid, 1);
+    auto *column = new QVBoxLayout;
+    for (QWidget *b : buttons)
+        column->addWidget(b);
+    column->addStretch();
+    row->addLayout(column);
+    return page;
+}
+
+} // namespace
+
+TF_IntegracaoNeoGridReridediDetalhe::TF_IntegracaoNeoGridReridediDetalhe(QWidget *parent)
+    : TCF_DetailGridXE(parent)
+{
+    if (!F_IntegracaoNeoGridReridedi)
+        throw ModuleError(QStringLiteral("The settings screen needs the integration console"));
+    TF_IntegracaoNeoGridReridedi &console = *F_IntegracaoNeoGridReridedi;
+    DbConnection &connection = *console.MainTable->connection();
+    setObjectName(QStringLiteral("F_IntegracaoNeoGridReridediDetalhe"));
+    setWindowTitle(QStringLiteral("Console Integração NeoGrid - Reridedi - Detalhes"));
+    resize(770, 493 + Panel_ToolBar->height());
+    B_Novo->hide();
+
+    // The company's settings, bound to the console's current row.
+    pnltopo = new QWidget(this);
+    pnltopo->setObjectName(QStringLiteral("pnltopo"));
+    pnltopo->setFixedHeight(147);
+    label(QStringLiteral("Empresa"), 38, 35, 85, pnltopo);
+    DBText2 = new DbText(pnltopo);
+    DBText2->setGeometry(131, 35, 346, 16);
+    DBText2->bind(console.dsMainTable, QStringLiteral("DESCRICAO_EMPRESA"));
+    boldNavy(DBText2);
+    label(QStringLiteral("Cominho Arquivos"), 38, 58, 85, pnltopo);
+    DBEditCaminhoArquivo = new DbEdit(pnltopo);
+    DBEditCaminhoArquivo->setObjectName(QStringLiteral("DBEditCaminhoArquivo"));
+    DBEditCaminhoArquivo->setGeometry(129, 55, 454, 21);
+    DBEditCaminhoArquivo->bind(console.dsMainTable, QStringLiteral("INTEGRACAO_NEOGRID_CAMINHO"));
+    bCaminho = new SpeedButton(QStringLiteral("bCaminho"), QStringLiteral("..."), QString(), false, pnltopo);
+    bCaminho->setGeometry(586, 57, 20, 20);
+    label(QStringLiteral("Fornecedor Integração"), 4, 82, 119, pnltopo);
+    DBEditFornecedor = new DbEdit(pnltopo);
+    DBEditFornecedor->setObjectName(QStringLiteral("DBEditFornecedor"));
+    DBEditFornecedor->setGeometry(129, 79, 78, 21);
+    DBEditFornecedor->bind(console.dsMainTable, QStringLiteral("INTEGRACAO_NEOGRID_FORNEC"));
+    DBEditFornecedor->setExitHandler([this](QObject *sender) { DBEditFornecedorWExit(sender); });
+    bFornecedor = new SpeedButton(QStringLiteral("bFornecedor"), QStringLiteral("?"), QStringLiteral("Pesquisa Fornecedor"), false, pnltopo);
+    bFornecedor->setGeometry(211, 79, 21, 21);
+    DBText1 = new DbText(pnltopo);
+    DBText1->setGeometry(233, 83, 346, 16);
+    DBText1->bind(console.dsMainTable, QStringLiteral("razao_social_fornecedor"));
+    boldNavy(DBText1);
+    DBCheckBox1 = new DbCheckBox(pnltopo);
+    DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
+    DBCheckBox1->setText(QStringLiteral("Integração Ativa"));
+    DBCheckBox1->setGeometry(129, 102, 97, 17);
+    DBCheckBox1->bind(console.dsMainTable, QStringLiteral("UTILIZA_INTEGRACAO_NEOGRID"));
+    setTabOrder(DBEditCaminhoArquivo, DBEditFornecedor);
+    setTabOrder(DBEditFornecedor, DBCheckBox1);
+
+    // The enabled products and the history, the company's own queries.
+    Q_Produtos = new DbQuery(&connection, this);
+    Q_Produtos->setObjectName(QStringLiteral("Q_Produtos"));
+    Q_Produtos->setSql(IntegrationQueries::produtos(connection.dialect()));
+    Q_Produtos->setCachedUpdates(true);
+    Q_Produtos->setUpdateTable(QStringLiteral("telka_ven.produto_neogrid"));
+    Q_Produtos->setAfterInsert([this](DbQuery &ds) { Q_ProdutosAfterInsert(ds); });
+    Q_Produtos->setAfterPost([this](DbQuery &ds) { Q_ProdutosAfterPost(ds); });
+    Q_Produtos->setAfterDelete([this](DbQuery &ds) { Q_ProdutosAfterDelete(ds); });
+    dsProdutos = new DataSource(this);
+    dsProdutos->setDataSet(Q_Produtos);
+    q_historico = new DbQuery(&connection, this);
+    q_historico->setObjectName(QStringLiteral("q_historico"));
+    q_historico->setSql(IntegrationQueries::historico(connection.dialect()));
+    DsHistorico = new DataSource(this);
+    DsHistorico->setDataSet(q_historico);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    cxGridDBTV = new DbTableView(this);
+    cxGridDBTV->setObjectName(QStringLiteral("cxGridDBTV"));
+    cxGridDBTV->bind(dsProdutos, {
+        {QStringLiteral("Produto"), QStringLiteral("CODIGO_PRODUTO"), 61},
+        {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 562},
+        {QStringLiteral("Ativo"), QStringLiteral("INTEGRACAO_ATIVA"), 71, DbTableModel::Presentation::CheckBox, true},
+    });
+    cxGridDBTV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    B_Adiciona = new SpeedButton(QStringLiteral("B_Adiciona"), QStringLiteral("+"), QStringLiteral("Adiciona Produto "), true, this);
+    B_Exclui = new SpeedButton(QStringLiteral("B_Exclui"), QStringLiteral("-"), QStringLiteral("Exclui o Produto"), true, this);
+    for (SpeedButton *b : {B_Adiciona, B_Exclui})
+        b->setFixedSize(28, 25);
+    tbProdutos = gridWithButtons(cxGridDBTV, {B_Adiciona, B_Exclui}, PageControl1);
+    tbProdutos->setObjectName(QStringLiteral("tbProdutos"));
+    PageControl1->addTab(tbProdutos, QStringLiteral("Produtos Habilitados"));
+
+    cxGridDBTableView1 = new DbTableView(this);
+    cxGridDBTableView1->setObjectName(QStringLiteral("cxGridDBTableView1"));
+    cxGridDBTableView1->bind(DsHistorico, {
+        {QStringLiteral("Data"), QStringLiteral("DATA_INTEGRACAO"), 135},
+        {QStringLiteral("Tipo"), QStringLiteral("TIPO_INTEGRACAO"), 81},
+        {QStringLiteral("Data Inicial"), QStringLiteral("DATA_INICIAL"), 85},
+        {QStringLiteral("Data Final"), QStringLiteral("DATA_FINAL"), 82},
+        {QStringLiteral("Arquivos"), QStringLiteral("CAMINHO_ARQUIVOS"), 155},
+        {QStringLiteral("Resultado"), QStringLiteral("STATUS_INTEGRACAO"), 63},
+        {QStringLiteral("Mensagens"), QStringLiteral("MENSAGEM_INTEGRACAO"), 128, DbTableModel::Presentation::RichText},
+    });
+    cxGridDBTableView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    bAdicionaIntegracao = new SpeedButton(QStringLiteral("bAdicionaIntegração"), QStringLiteral("+"), QStringLiteral("Nova Exportação"), true, this);
+    bAdicionaIntegracao->setFixedSize(28, 25);
+    bAdicionaIntegracao->setVisible(manualRunShown());
+    TabSheet2 = gridWithButtons(cxGridDBTableView1, {bAdicionaIntegracao}, PageControl1);
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Histórico"));
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->addWidget(pnltopo);
+    auto *pnlClient = new QVBoxLayout;
+    pnlClient->setContentsMargins(5, 5, 5, 5);
+    pnlClient->addWidget(PageControl1);
+    body->addLayout(pnlClient, 1);
+    static_cast<QVBoxLayout *>(layout())->insertLayout(1, body, 1);
+
+    auto click = [this](SpeedButton *button, void (TF_IntegracaoNeoGridReridediDetalhe::*handler)(QObject *)) {
+        connect(button, &QToolButton::clicked, this, [this, button, handler] { ScreenSupport::runHandler([&] { (this->*handler)(button); }); });
+    };
+    click(bCaminho, &TF_IntegracaoNeoGridReridediDetalhe::bCaminhoClick);
+    click(bFornecedor, &TF_IntegracaoNeoGridReridediDetalhe::bFornecedorClick);
+    click(B_Adiciona, &TF_IntegracaoNeoGridReridediDetalhe::B_AdicionaClick);
+    click(B_Exclui, &TF_IntegracaoNeoGridReridediDetalhe::B_ExcluiClick);
+    click(bAdicionaIntegracao, &TF_IntegracaoNeoGridReridediDetalhe::bAdicionaIntegracaoClick);
+
+    // Of the base's handlers only the show event; no create, activate or close
+    // handler and no menu items (their shortcuts do nothing here).
+    bindFormShow();
+    formCreated();
+}
+
+TF_IntegracaoNeoGridReridediDetalhe::~TF_IntegracaoNeoGridReridediDetalhe()
+{
+    if (F_IntegracaoNeoGridReridediDetalhe == this)
+        F_IntegracaoNeoGridReridediDetalhe = nullptr;
+}
+
+bool TF_IntegracaoNeoGridReridediDetalhe::manualRunShown()
+{
+    return qEnvironmentVariable("NEOGRID_MANUAL_RUN") == QLatin1String("1");
+}
+
+DbQuery &TF_IntegracaoNeoGridReridediDetalhe::companyRow() const
+{
+    if (!F_IntegracaoNeoGridReridedi)
+        throw ModuleError(QStringLiteral("The integration console is gone"));
+    return *F_IntegracaoNeoGridReridedi->MainTable;
+}
+
+double TF_IntegracaoNeoGridReridediDetalhe::companyCode() const
+{
+    return companyRow().fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+}
+
+void TF_IntegracaoNeoGridReridediDetalhe::reopen(DbQuery &query)
+{
+    query.close();
+    query.paramByName(QStringLiteral("codigo_empresa")).setFloat(companyCode());
+    query.open();
+}
+
+void TF_IntegracaoNeoGridReridediDetalhe::FormShow(QObject *Sender)
+{
+    TCF_DetailGridXE::FormShow(Sender);
+    reopen(*Q_Produtos);
+    reopen(*q_historico);
+    PageControl1->setCurrentWidget(tbProdutos);
+}
+
+void TF_IntegracaoNeoGridReridediDetalhe::bCaminhoClick(QObject *)
+{
+    DbQuery &row = companyRow();
+    if (!row.isEditing())
+        return;
+    QString start = DBEditCaminhoArquivo->text().trimmed();
+    if (start.isEmpty())
+        start = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    const std::optional<QString> folder = ScreenSupport::folderPicker().choose(this, start);
+    if (folder)
+        row.fieldByName(QStringLiteral("INTEGRACAO_NEOGRID_CAMINHO")).setValue(*folder);
+}
+
+void TF_IntegracaoNeoGridReridediDetalhe::bFornecedorClick(QObject *Sender)
+{
+    DBEditFornecedor->setFocus();
+    if (!F_PesquisaGlobalXE)
+        throw ModuleError(QStringLiteral("The search dialog is not available"));
+    const QVariant chosen = F_PesquisaGlobalXE->Open(IntegrationQueries::pesquisaFornecedores(), 1, 2, 1, pgWordSearch, QString());
+    if (!chosen.isValid() || chosen.isNull())
+        return;
+    companyRow().fieldByName(QStringLiteral("INTEGRACAO_NEOGRID_FORNEC")).setValue(chosen);
+    DBEditFornecedorWExit(Sender);
+}
+
+void TF_IntegracaoNeoGridReridediDetalhe::DBEditFornecedorWExit(QObject *)
+{
+    DbQuery &row = companyRow();
+    DbConnection &connection = *row.connection();
+    const double code = row.fieldByName(QStringLiteral("INTEGRACAO_NEOGRID_FORNEC")).asFloat();
+    const std::optional<QString> name =
+        BuscaValor(connection, QStringLiteral("TELKA_MAT.FORNECEDOR"), QStringLiteral("Razao_social"), QStringLiteral("CODIGO_FORNECEDOR"),
+                   QString(), code);
+    DbField &supplierName = row.fieldByName(QStringLiteral("razao_social_fornecedor"));
+    supplierName.setValue(name ? QVariant(*name) : QVariant());
+    if (supplierName.asString().isEmpty())
+        return;
+    const std::optional<QString> entity =
+        BuscaValor(connection, QStringLiteral("TELKA_MAT.FORNECEDOR"), QStringLiteral("id_entidade"), QStringLiteral("CODIGO_FORNECEDOR"),
+                   QString(), code);
+    const QVariant entityId = ValueConversion::fromText(entity.value_or(QString()), FieldType::Double, QStringLiteral("id_entidade"),
+                                                        FormatSettings::global());
+    if (EntidadeAtiva(connection, entityId.toDouble()) == 0) {
+        ScreenSupport::notices().show(Notices::Kind::Error, kInactiveSupplier, Notices::Buttons::Ok);
+        throw SilentAbort();
+    }
+}
+
+void TF_IntegracaoNeoGridReridediDetalhe::B_AdicionaClick(QObject *)
+{
+    if (!F_PesquisaGlobalXE)
+        throw ModuleError(QStringLiteral("The search dialog is not available"));
+    const qint64 company = companyRow().fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger();
+    const QVariant chosen = F_PesquisaGlobalXE->Open(IntegrationQueries::pesquisaProdutos(company), 3, 1, 1, pgWordSearch, QString());
+    if (!chosen.isValid() || chosen.isNull())
+        return;
+    try {
+        Q_Produtos->insert(); // its after-insert event gives the row its id and company
+        Q_Produtos->fieldByName(QStringLiteral("sequencial_produto")).setValue(chosen);
+        Q_Produtos->fieldByName(QStringLiteral("integracao_ativa")).setValue(1);
+        Q_Produtos->post(); // its after-post event writes it at once
+    } catch (...) {
+        Q_Produtos->cancel(); // no half-made row stays behind
+        throw;
+    }
+    reopen(*Q_Produtos);
+}
+
+void TF_IntegracaoNeoGridReridediDetalhe::B_ExcluiClick(QObject *)
+{
+    if (!Q_Produtos->isActive() || Q_Produtos->isEmpty())
+        return;
+    if (ScreenSupport::notices().show(Notices::Kind::Warning, QStringLiteral("Deseja excluir registro?"), Notices::Buttons::YesNo)
+        != Notices::Answer::Yes)
+        throw SilentAbort();
+    Q_Produtos->deleteRecord();
+    Q_Produtos->commitUpdates();
+}
+
+void TF_IntegracaoNeoGridReridediDetalhe::bAdicionaIntegracaoClick(QObject *)
+{
+    DbQuery &row = companyRow();
+    if (row.isEditing()) {
+        Grava(); // the run reads the folder and the supplier as shown
+        Altera();
+    }
+    TF_IntegracaoNeoGridReridediPeriodoSelecionado dialog(*row.connection(), this);
+    dialog.vCodigoEmpresa = int(row.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
+    dialog.exec();
+    if (dialog.v_confirmar)
+        reopen(*q_historico);
+}
+
+void TF_IntegracaoNeoGridReridediDetalhe::Q_ProdutosAfterInsert(DbQuery &DataSet)
+{
+    DataSet.fieldByName(QStringLiteral("ID_PRODUTO_NEOGRID"))
+        .setValue(ProximoSequencial(*DataSet.connection(), QLatin1String(HostObjects::EnabledProductSequence)));
+    DataSet.fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(companyCode());
+}
+
+void TF_IntegracaoNeoGridReridediDetalhe::Q_ProdutosAfterPost(DbQuery &)
+{
+    applyProducts();
+}
+
+void TF_IntegracaoNeoGridReridediDetalhe::Q_ProdutosAfterDelete(DbQuery &)
+{
+    applyProducts();
+}
+
+void TF_IntegracaoNeoGridReridediDetalhe::applyProducts()
+{
+    try {
+        Q_Produtos->applyUpdates(); // outside a transaction: each change commits by itself
+    } catch (...) {
+        Q_Produtos->cancelUpdates(); // the list shows what the database holds
+        throw;
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "DetailGrid.h"
+
+class DataSource;
+class DbCheckBox;
+class DbEdit;
+class DbTableView;
+class DbText;
+class QTabWidget;
+
+// The settings screen of one company: its folder, integration supplier and
+// active flag (edited in place in the console's MainTable and saved with
+// "&Grava"), its enabled products (written at once, outside any transaction)
+// and the history of its runs. Opened by the console's "&Detalhes" through
+// AlteraRegistro; needs F_IntegracaoNeoGridReridedi. User-interface thread only.
+class TF_IntegracaoNeoGridReridediDetalhe : public TCF_DetailGridXE
+{
+    Q_OBJECT
+public:
+    explicit TF_IntegracaoNeoGridReridediDetalhe(QWidget *parent = nullptr);
+    ~TF_IntegracaoNeoGridReridediDetalhe() override;
+
+    void FormShow(QObject *Sender) override;
+    /// Picks the output folder (only while the company row is being edited).
+    void bCaminhoClick(QObject *Sender);
+    /// Picks the integration supplier with the search dialog, then checks it.
+    void bFornecedorClick(QObject *Sender);
+    /// The supplier check: its name, and a refusal of an inactive supplier.
+    void DBEditFornecedorWExit(QObject *Sender);
+    /// Enables a product that the company does not have yet.
+    void B_AdicionaClick(QObject *Sender);
+    /// Disables the current product after asking.
+    void B_ExcluiClick(QObject *Sender);
+    /// "Nova Exportação": a manual run for the company through the period dialog.
+    void bAdicionaIntegracaoClick(QObject *Sender);
+
+    /// The deployment setting NEOGRID_MANUAL_RUN=1 shows "Nova Exportação" (hidden otherwise).
+    static bool manualRunShown();
+
+    QWidget *pnltopo;
+    DbText *DBText2;
+    DbEdit *DBEditCaminhoArquivo;
+    SpeedButton *bCaminho;
+    DbEdit *DBEditFornecedor;
+    SpeedButton *bFornecedor;
+    DbText *DBText1;
+    DbCheckBox *DBCheckBox1;
+    QTabWidget *PageControl1;
+    QWidget *tbProdutos;
+    QWidget *TabSheet2;
+    DbTableView *cxGridDBTV;
+    SpeedButton *B_Adiciona;
+    SpeedButton *B_Exclui;
+    DbTableView *cxGridDBTableView1;
+    SpeedButton *bAdicionaIntegracao;
+    DbQuery *Q_Produtos;
+    DataSource *dsProdutos;
+    DbQuery *q_historico;
+    DataSource *DsHistorico;
+
+private:
+    void Q_ProdutosAfterInsert(DbQuery &DataSet);
+    void Q_ProdutosAfterPost(DbQuery &DataSet);
+    void Q_ProdutosAfterDelete(DbQuery &DataSet);
+    /// Applies the products' change log at once; a refused change is taken back and the error goes on.
+    void applyProducts();
+    /// The company row: the console's current row.
+    DbQuery &companyRow() const;
+    double companyCode() const;
+    void reopen(DbQuery &query);
+};
+
+/// The settings screen while it is open (null otherwise).
+extern TF_IntegracaoNeoGridReridediDetalhe *F_IntegracaoNeoGridReridediDetalhe;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "GlobalForm.h"
+
+class DateEditor;
+class DbConnection;
+
+// The period dialog of a manual run: two dates, their order checked, a
+// confirmation, then the run of the company's files. User-interface thread only.
+class TF_IntegracaoNeoGridReridediPeriodoSelecionado : public TCF_Single_FormXE
+{
+    Q_OBJECT
+public:
+    /// The run goes on `connection` (the shared connection).
+    explicit TF_IntegracaoNeoGridReridediPeriodoSelecionado(DbConnection &connection, QWidget *parent = nullptr);
+
+    /// Both dates today.
+    void FormShow(QObject *Sender);
+    /// "&Gerar" (and Ctrl+F4): checks, asks, runs, closes.
+    void B_SairClick(QObject *Sender);
+    /// "&Cancelar": closes without a run.
+    void b_cancelarClick(QObject *Sender);
+
+    bool v_confirmar = false;
+    int vCodigoEmpresa = 0;
+
+    SpeedButton *b_cancelar;
+    DateEditor *cxDateEditInicial;
+    DateEditor *cxDateEditFinal;
+
+private:
+    DbConnection &m_connection;
+};

@@ -1,0 +1,67 @@
+#include "FolderDialog.h"
+
+#include "Notices.h"
+#include "ScreenSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+FolderDialog::FolderDialog(QWidget *parent, const QString &startFolder)
+    : QFileDialog(parent, QString(), startFolder)
+{
+    setFileMode(QFileDialog::Directory);
+    setOption(QFileDialog::ShowDirsOnly, true);
+    setOption(QFileDialog::DontUseNativeDialog, true); // accept() below decides
+}
+
+void FolderDialog::accept()
+{
+    const QStringList chosen = selectedFiles();
+    const QString folder = chosen.isEmpty() ? QString() : chosen.first();
+    if (!folder.isEmpty() && !QFileInfo::exists(folder)) {
+        Notices &notices = ScreenSupport::notices();
+        const QString shown = QDir::toNativeSeparators(folder);
+        if (notices.show(Notices::Kind::Confirmation, QStringLiteral("A pasta \"%1\" não existe. Deseja criá-la?").arg(shown),
+                         Notices::Buttons::YesNo)
+            != Notices::Answer::Yes)
+            return;
+        if (!QDir().mkpath(folder)) {
+            notices.show(Notices::Kind::Error, QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(shown), Notices::Buttons::Ok);
+            return;
+        }
+    }
+    QFileDialog::accept();
+}
+
+namespace ScreenSupport {
+
+namespace {
+
+class DialogPicker : public FolderPicker
+{
+public:
+    std::optional<QString> choose(QWidget *parent, const QString &startFolder) override
+    {
+        FolderDialog dialog(parent, startFolder);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().first();
+    }
+};
+
+FolderPicker *g_picker = nullptr;
+
+} // namespace
+
+FolderPicker &folderPicker()
+{
+    static DialogPicker dialog;
+    return g_picker ? *g_picker : dialog;
+}
+
+void setFolderPicker(FolderPicker *picker)
+{
+    g_picker = picker;
+}
+
+} // namespace ScreenSupport
