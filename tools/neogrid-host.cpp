@@ -1,21 +1,27 @@
 // neogrid-host: a small stand-in for the ERP host. It loads the module
 // library, builds the connection parameter block, and calls the exports in
-// the documented order: DBSyncXE, optionally SetEmpresa, LibExit; then it
-// unloads the library. Any error the module reports is printed, and the
-// program exits with 1 (2 for bad usage).
+// the documented order: DBSyncXE, optionally SetEmpresa, optionally
+// Ex_F_IntegracaoNeoGridReridedi, LibExit; then it unloads the library. Any
+// error the module reports is printed, and the program exits with 1 (2 for
+// bad usage).
 //
 //   neogrid-host --library PATH --server NAME --user NAME
-//                [--default-company N] [--set-company N] [--qt-application core]
+//                [--default-company N] [--set-company N]
+//                [--console modal|modeless] [--qt-application core|widgets]
 //
-// With --qt-application core the host runs a Qt application without
-// widgets of its own before it loads the module, as some hosts do.
+// --console opens the integration console as the ERP does. With
+// --qt-application the host runs a Qt application of its own before it loads
+// the module, as some hosts do: "core" has no widgets (the module then shows
+// no screens), "widgets" is a desktop application whose event loop the host
+// runs while a modeless console is open. Without it the module creates the
+// application itself and a modeless console returns only once it is closed.
 //
 // The password is taken from NEOGRID_PASSWORD only, never from the command line.
 
 #include "AnsiCodePage.h"
 #include "neogrid_module.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <dlfcn.h>
 
@@ -31,7 +37,8 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: neogrid-host --library PATH --server NAME --user NAME "
-                         "[--default-company N] [--set-company N] [--qt-application core]\n"
+                         "[--default-company N] [--set-company N] [--console modal|modeless] "
+                         "[--qt-application core|widgets]\n"
                          "the password comes from NEOGRID_PASSWORD\n");
     return 2;
 }
@@ -59,12 +66,14 @@ int main(int argc, char *argv[])
     }
     for (const auto &[name, value] : options) {
         if (name != "library" && name != "server" && name != "user" && name != "default-company" && name != "set-company"
-            && name != "qt-application")
+            && name != "qt-application" && name != "console")
             return usage();
     }
     if (!options.count("library") || !options.count("server") || !options.count("user"))
         return usage();
-    if (options.count("qt-application") && options["qt-application"] != "core")
+    if (options.count("qt-application") && options["qt-application"] != "core" && options["qt-application"] != "widgets")
+        return usage();
+    if (options.count("console") && options["console"] != "modal" && options["console"] != "modeless")
         return usage();
     // Parsed without the C library (strtod follows LC_NUMERIC: "5.5" would be 5 under a Brazilian locale).
     double setCompany = 0;
@@ -77,8 +86,12 @@ int main(int argc, char *argv[])
         }
     }
     std::unique_ptr<QCoreApplication> hostApplication;
-    if (options.count("qt-application"))
-        hostApplication = std::make_unique<QCoreApplication>(argc, argv);
+    if (options.count("qt-application")) {
+        if (options["qt-application"] == "widgets")
+            hostApplication = std::make_unique<QApplication>(argc, argv);
+        else
+            hostApplication = std::make_unique<QCoreApplication>(argc, argv);
+    }
 
     const char *password = std::getenv("NEOGRID_PASSWORD");
     std::string block = "SERVER NAME=" + options["server"] + "\r\nUSER NAME=" + options["user"] + "\r\nPASSWORD="
@@ -97,7 +110,8 @@ int main(int argc, char *argv[])
     auto setEmpresa = reinterpret_cast<SetEmpresaFunction>(dlsym(library, "SetEmpresa"));
     auto libExit = reinterpret_cast<LibExitFunction>(dlsym(library, "LibExit"));
     auto lastError = reinterpret_cast<NeoGridLastErrorFunction>(dlsym(library, "NeoGridLastError"));
-    if (!dbSync || !setEmpresa || !libExit || !lastError) {
+    auto showConsole = reinterpret_cast<ExFIntegracaoNeoGridReridediFunction>(dlsym(library, "Ex_F_IntegracaoNeoGridReridedi"));
+    if (!dbSync || !setEmpresa || !libExit || !lastError || !showConsole) {
         std::fprintf(stderr, "neogrid-host: the library lacks the module's exports\n");
         dlclose(library);
         return 1;
@@ -115,6 +129,19 @@ int main(int argc, char *argv[])
                 status = 1;
             else
                 std::printf("working company %s\n", options["set-company"].c_str());
+        }
+        if (status == 0 && options.count("console")) {
+            const bool modal = options["console"] == "modal";
+            std::fflush(stdout);
+            showConsole(0, modal);
+            if (failed(lastError, "Ex_F_IntegracaoNeoGridReridedi")) {
+                status = 1;
+            } else {
+                // A Qt host drives a modeless console with its own event loop until the last window closes.
+                if (!modal && qobject_cast<QApplication *>(hostApplication.get()))
+                    hostApplication->exec();
+                std::printf("console closed\n");
+            }
         }
     }
     libExit();

@@ -69,7 +69,8 @@ void TF_IntegracaoNeoGridReridedi::MainTableAfterOpen(DbQuery &DataSet)
 
 void TF_IntegracaoNeoGridReridedi::btnAlteraClick(QObject *)
 {
-    auto *screen = new TF_IntegracaoNeoGridReridediDetalhe;
+    // This console's row, also when another console was shown since.
+    auto *screen = new TF_IntegracaoNeoGridReridediDetalhe(*this);
     F_IntegracaoNeoGridReridediDetalhe = screen;
     struct Release
     {

@@ -16,7 +16,7 @@
 #include "ScreenSupport.h"
 #include "SearchDialog.h"
 #include "ToolBarItems.h"
-#include "ValueConversion.h"
+#include "FormatSettings.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -62,14 +62,25 @@ QWidget *gridWithButtons(QWidget *grid, const QList<QWidget *> &buttons, QWidget
     return page;
 }
 
+// The supplier's entity id as text (the helper's text form) as a number;
+// an empty text or one that is no number is refused.
+double entityIdOf(const QString &text, double supplier)
+{
+    QString number = text.trimmed();
+    number.replace(FormatSettings::global().decimalSeparator, QLatin1Char('.'));
+    bool ok = false;
+    const double id = number.toDouble(&ok); // C locale, whatever the process's
+    if (number.isEmpty() || !ok)
+        throw ModuleError(QStringLiteral("'%1' não é um número válido (entidade do fornecedor %2).").arg(text).arg(supplier));
+    return id;
+}
+
 } // namespace
 
-TF_IntegracaoNeoGridReridediDetalhe::TF_IntegracaoNeoGridReridediDetalhe(QWidget *parent)
+TF_IntegracaoNeoGridReridediDetalhe::TF_IntegracaoNeoGridReridediDetalhe(TF_IntegracaoNeoGridReridedi &console, QWidget *parent)
     : TCF_DetailGridXE(parent)
+    , m_console(console)
 {
-    if (!F_IntegracaoNeoGridReridedi)
-        throw ModuleError(QStringLiteral("The settings screen needs the integration console"));
-    TF_IntegracaoNeoGridReridedi &console = *F_IntegracaoNeoGridReridedi;
     DbConnection &connection = *console.MainTable->connection();
     setObjectName(QStringLiteral("F_IntegracaoNeoGridReridediDetalhe"));
     setWindowTitle(QStringLiteral("Console Integração NeoGrid - Reridedi - Detalhes"));
@@ -203,9 +214,7 @@ bool TF_IntegracaoNeoGridReridediDetalhe::manualRunShown()
 
 DbQuery &TF_IntegracaoNeoGridReridediDetalhe::companyRow() const
 {
-    if (!F_IntegracaoNeoGridReridedi)
-        throw ModuleError(QStringLiteral("The integration console is gone"));
-    return *F_IntegracaoNeoGridReridedi->MainTable;
+    return *m_console.MainTable;
 }
 
 double TF_IntegracaoNeoGridReridediDetalhe::companyCode() const
@@ -268,9 +277,7 @@ void TF_IntegracaoNeoGridReridediDetalhe::DBEditFornecedorWExit(QObject *)
     const std::optional<QString> entity =
         BuscaValor(connection, QStringLiteral("TELKA_MAT.FORNECEDOR"), QStringLiteral("id_entidade"), QStringLiteral("CODIGO_FORNECEDOR"),
                    QString(), code);
-    const QVariant entityId = ValueConversion::fromText(entity.value_or(QString()), FieldType::Double, QStringLiteral("id_entidade"),
-                                                        FormatSettings::global());
-    if (EntidadeAtiva(connection, entityId.toDouble()) == 0) {
+    if (EntidadeAtiva(connection, entityIdOf(entity.value_or(QString()), code)) == 0) {
         ScreenSupport::notices().show(Notices::Kind::Error, kInactiveSupplier, Notices::Buttons::Ok);
         throw SilentAbort();
     }

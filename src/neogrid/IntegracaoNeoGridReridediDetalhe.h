@@ -8,17 +8,19 @@ class DbEdit;
 class DbTableView;
 class DbText;
 class QTabWidget;
+class TF_IntegracaoNeoGridReridedi;
 
 // The settings screen of one company: its folder, integration supplier and
 // active flag (edited in place in the console's MainTable and saved with
 // "&Grava"), its enabled products (written at once, outside any transaction)
-// and the history of its runs. Opened by the console's "&Detalhes" through
-// AlteraRegistro; needs F_IntegracaoNeoGridReridedi. User-interface thread only.
+// and the history of its runs. Opened by a console's "&Detalhes" through
+// AlteraRegistro. User-interface thread only.
 class TF_IntegracaoNeoGridReridediDetalhe : public TCF_DetailGridXE
 {
     Q_OBJECT
 public:
-    explicit TF_IntegracaoNeoGridReridediDetalhe(QWidget *parent = nullptr);
+    /// The settings of `console`'s current company; the console outlives the screen.
+    explicit TF_IntegracaoNeoGridReridediDetalhe(TF_IntegracaoNeoGridReridedi &console, QWidget *parent = nullptr);
     ~TF_IntegracaoNeoGridReridediDetalhe() override;
 
     void FormShow(QObject *Sender) override;
@@ -69,6 +71,8 @@ private:
     DbQuery &companyRow() const;
     double companyCode() const;
     void reopen(DbQuery &query);
+
+    TF_IntegracaoNeoGridReridedi &m_console;
 };
 
 /// The settings screen while it is open (null otherwise).

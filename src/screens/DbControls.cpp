@@ -48,11 +48,15 @@ void DbEdit::bind(DataSource *source, const QString &fieldName)
 
 void DbEdit::refresh()
 {
-    if (m_modified && hasFocus())
-        return; // the user's text wins until it is written
-    m_modified = false;
     DbField *f = field();
-    setText(f ? f->asString() : QString());
+    const QString current = f ? f->asString() : QString();
+    // The user's text wins until it is written, unless the field itself was
+    // given another value meanwhile (a folder picked with a button).
+    if (m_modified && hasFocus() && current == m_shown)
+        return;
+    m_modified = false;
+    m_shown = current;
+    setText(current);
 }
 
 void DbEdit::updateRecord()
@@ -63,6 +67,7 @@ void DbEdit::updateRecord()
     if (f && startEdit())
         f->setString(text());
     m_modified = false;
+    m_shown = f ? f->asString() : QString();
 }
 
 void DbEdit::focusOutEvent(QFocusEvent *event)

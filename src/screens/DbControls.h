@@ -56,6 +56,7 @@ private:
 
     ExitHandler m_exitHandler;
     bool m_modified = false;
+    QString m_shown; // the field's text when it was last shown
 };
 
 // Data-aware text: shows the field's text.
