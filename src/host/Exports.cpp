@@ -18,6 +18,12 @@ __attribute__((constructor)) void moduleLoaded()
     ModuleState::startUp();
 }
 
+// A modeless console still open goes with the library: its code does.
+__attribute__((destructor)) void moduleUnloaded()
+{
+    ConsoleLauncher::freeConsoles();
+}
+
 } // namespace
 
 NEOGRID_EXPORT void DBSyncXE(int32_t, int32_t, const char *parameters)

@@ -3,6 +3,7 @@
 #include "FormatSettings.h"
 #include "GlobalLibrary.h"
 #include "ModuleError.h"
+#include "PopupMenus.h"
 #include "SearchDialog.h"
 
 #include <QApplication>
@@ -73,6 +74,7 @@ void exit()
     TGlobal_Library *library = Global_Library;
     Global_Library = nullptr;
     delete library; // closes the shared connection
+    PopupMenus::removeKeyRouter();
     QApplication *application = g_ownApplication;
     g_ownApplication = nullptr;
     delete application;

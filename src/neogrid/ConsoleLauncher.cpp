@@ -63,4 +63,14 @@ void show(DbConnection &connection, bool modal, bool hostRunsEventLoop)
     events.exec();
 }
 
+void freeConsoles()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<TF_IntegracaoNeoGridReridedi *>(window))
+            delete window;
+    }
+}
+
 } // namespace ConsoleLauncher

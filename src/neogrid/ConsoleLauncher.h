@@ -24,4 +24,7 @@ void setLocalClock(LocalClock clock);
 /// connection throws and shows nothing. Throws when the Qt application has no widgets.
 void show(DbConnection &connection, bool modal, bool hostRunsEventLoop);
 
+/// Frees every console still open (the module is being unloaded: their code goes with it).
+void freeConsoles();
+
 } // namespace ConsoleLauncher

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 
 namespace PopupMenus {
 
@@ -108,13 +109,23 @@ bool isMenuItem(const QObject *object)
     return object->property(kItemProperty).toBool();
 }
 
+namespace {
+
+QPointer<KeyRouter> g_router;
+
+} // namespace
+
 void installKeyRouter()
 {
-    static KeyRouter *router = nullptr;
-    if (!router && qApp) {
-        router = new KeyRouter(qApp);
-        qApp->installEventFilter(router);
+    if (!g_router && qApp) {
+        g_router = new KeyRouter(qApp);
+        qApp->installEventFilter(g_router);
     }
+}
+
+void removeKeyRouter()
+{
+    delete g_router.data(); // its code leaves with the module: the host's application must not keep it
 }
 
 } // namespace PopupMenus

@@ -29,5 +29,7 @@ bool isMenuItem(const QObject *object);
 /// Routes keys of the whole application: pop-up menu shortcuts first, then
 /// the key preview of the form that holds the focus. Installed once.
 void installKeyRouter();
+/// Removes the key router again (the module is leaving a host's application).
+void removeKeyRouter();
 
 } // namespace PopupMenus

@@ -200,6 +200,18 @@ private slots:
 
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &console, Qt::Key_Escape);
         QVERIFY(console.isVisible()); // Esc leaves the console open
+
+        // A double-click on a company opens its settings.
+        QString opened;
+        ModalScript::whenShownAs<TF_IntegracaoNeoGridReridediDetalhe>([&](TF_IntegracaoNeoGridReridediDetalhe *screen) {
+            opened = screen->DBText2->text();
+            screen->B_Sair->click();
+        });
+        const QModelIndex second = grid->index(1, 1);
+        const QPoint at = console.cxGridDBTV->visualRect(second).center();
+        QTest::mouseClick(console.cxGridDBTV->viewport(), Qt::LeftButton, {}, at); // as a user's first click
+        QTest::mouseDClick(console.cxGridDBTV->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(opened, QStringLiteral("( 02) Comercial Sul Distribuicao Ltda"));
     }
 
     void clockCheck_data()

@@ -88,6 +88,16 @@ private slots:
         QCOMPARE(r.exitCode, 2);
     }
 
+    // A host whose Qt application has no widgets gets an error, not a crash, when it asks for the console.
+    void consoleInAHostWithoutWidgets()
+    {
+        const Run r = run({"--qt-application", "core", "--console", "modal"}, m_db->uri());
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QLatin1String("neogrid-host: Ex_F_IntegracaoNeoGridReridedi: The host's Qt application has no widgets")),
+                 qPrintable(r.err));
+        QCOMPARE(run({"--console", "sideways"}, m_db->uri()).exitCode, 2);
+    }
+
     void companyThatIsNoNumberIsRefused()
     {
         const Run r = run({"--set-company", "5x"}, m_db->uri());
