@@ -14,9 +14,9 @@ die() { printf 'error: %s\n' "$*" >&2; exit 1; }
 
 # Installs what is missing: as root with apt-get, otherwise through sudo
 # when it needs no password; else says what to install.
-ensure_packages() {
+ensure_packages() { # [extra packages...]
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "${PACKAGES[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0

@@ -64,6 +64,9 @@ void exit()
     if (!g_loaded)
         throw ModuleError(QStringLiteral("The module has already exited"));
     g_loaded = false;
+    // Screens released for later (deleteLater) go now: their code leaves with
+    // the library, and a host that runs no event loop would never free them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The reverse order of start-up; each variable is cleared before its object goes.
     TF_PesquisaGlobalXE *searchXE = F_PesquisaGlobalXE;
     F_PesquisaGlobalXE = nullptr;

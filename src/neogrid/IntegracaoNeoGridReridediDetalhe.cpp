@@ -24,6 +24,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TF_IntegracaoNeoGridReridediDetalhe *F_IntegracaoNeoGridReridediDetalhe = nullptr;
 
 namespace {
@@ -31,10 +33,14 @@ namespace {
 const QString kInactiveSupplier =
     QStringLiteral("Atenção! Esse Fornecedor encontra-se inativo no Sistema. Verificar o Cadastro de Entidades! ");
 
+// A right-aligned caption ending where the layout puts its right edge; wider
+// when the display's font needs the room.
 QLabel *label(const QString &text, int left, int top, int width, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
-    l->setGeometry(left, top, width, 16);
+    const int right = left + width;
+    const int needed = std::min(right, std::max(width, l->sizeHint().width()));
+    l->setGeometry(right - needed, top, needed, 16);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
 }
@@ -91,6 +97,9 @@ TF_IntegracaoNeoGridReridediDetalhe::TF_IntegracaoNeoGridReridediDetalhe(TF_Inte
     pnltopo = new QWidget(this);
     pnltopo->setObjectName(QStringLiteral("pnltopo"));
     pnltopo->setFixedHeight(147);
+    QFont small = pnltopo->font(); // the form's 8-point font (height -11) for which the positions are laid out
+    small.setPixelSize(11);
+    pnltopo->setFont(small);
     label(QStringLiteral("Empresa"), 38, 35, 85, pnltopo);
     DBText2 = new DbText(pnltopo);
     DBText2->setGeometry(131, 35, 346, 16);
@@ -118,7 +127,7 @@ TF_IntegracaoNeoGridReridediDetalhe::TF_IntegracaoNeoGridReridediDetalhe(TF_Inte
     DBCheckBox1 = new DbCheckBox(pnltopo);
     DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
     DBCheckBox1->setText(QStringLiteral("Integração Ativa"));
-    DBCheckBox1->setGeometry(129, 102, 97, 17);
+    DBCheckBox1->setGeometry(129, 102, std::max(97, DBCheckBox1->sizeHint().width()), 17);
     DBCheckBox1->bind(console.dsMainTable, QStringLiteral("UTILIZA_INTEGRACAO_NEOGRID"));
     setTabOrder(DBEditCaminhoArquivo, DBEditFornecedor);
     setTabOrder(DBEditFornecedor, DBCheckBox1);

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TF_IntegracaoNeoGridReridediPeriodoSelecionado::TF_IntegracaoNeoGridReridediPeriodoSelecionado(DbConnection &connection, QWidget *parent)
     : TCF_Single_FormXE(parent)
     , m_connection(connection)
@@ -28,13 +30,17 @@ TF_IntegracaoNeoGridReridediPeriodoSelecionado::TF_IntegracaoNeoGridReridediPeri
     connect(b_cancelar, &QToolButton::clicked, this, [this] { ScreenSupport::runHandler([this] { b_cancelarClick(b_cancelar); }); });
 
     auto *body = new QWidget(this);
-    auto *label1 = new QLabel(QStringLiteral("Data Inicial"), body);
-    label1->move(32, 75 - 37);
+    // Captions end just before their editors, whatever the display's font.
+    auto caption = [body](const QString &text, int top) {
+        auto *l = new QLabel(text, body);
+        l->adjustSize();
+        l->move(std::min(32, 89 - l->width()), top);
+    };
+    caption(QStringLiteral("Data Inicial"), 75 - 37);
     cxDateEditInicial = new DateEditor(body);
     cxDateEditInicial->setObjectName(QStringLiteral("cxDateEditInicial"));
     cxDateEditInicial->setGeometry(93, 72 - 37, 121, 21);
-    auto *label2 = new QLabel(QStringLiteral("Data Final"), body);
-    label2->move(38, 107 - 37);
+    caption(QStringLiteral("Data Final"), 107 - 37);
     cxDateEditFinal = new DateEditor(body);
     cxDateEditFinal->setObjectName(QStringLiteral("cxDateEditFinal"));
     cxDateEditFinal->setGeometry(93, 101 - 37, 121, 21);

@@ -99,15 +99,7 @@ private slots:
         QVERIFY2(m_library, dlerror());
     }
 
-    void cleanupTestCase()
-    {
-        if (m_library) {
-            function<LibExitFunction>("LibExit")();
-            QCOMPARE(function<NeoGridLastErrorFunction>("NeoGridLastError")(), nullptr);
-            dlclose(m_library);
-        }
-        m_db.reset();
-    }
+    void cleanupTestCase() { m_db.reset(); }
 
     void aUserEditsACompanyAndRunsItsFiles()
     {
@@ -212,6 +204,13 @@ private slots:
         QFile products(folder + QStringLiteral("/03_ACC_CADPROD_%1.txt").arg(day));
         QVERIFY(products.open(QIODevice::ReadOnly));
         QVERIFY(products.readAll().contains("CA-R14"));
+
+        // As a host that runs no event loop of its own: exit and unload at once.
+        // Nothing of the module may stay behind in this process's Qt application.
+        function<LibExitFunction>("LibExit")();
+        QCOMPARE(function<NeoGridLastErrorFunction>("NeoGridLastError")(), nullptr);
+        dlclose(m_library);
+        m_library = nullptr;
     }
 };
 

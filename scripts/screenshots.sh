@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Pictures of the screens for the README: builds the module, starts a private
+# PostgreSQL instance with the demo data, runs one automatic export so that
+# the history has rows, starts a real X server (Xvfb) and lets
+# neogrid-screenshots open the console through the module's export and save
+# each screen under docs/screenshots/. Rerun it whenever a screen changes.
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+source "$ROOT/scripts/lib/common.sh"
+
+ensure_packages xvfb xauth fonts-dejavu-core
+ensure_user_locale
+build "$ROOT/build"
+
+pg_start
+log "loading the stand-in schema and the demo data"
+load_database telka "$ROOT/db/demo.sql"
+EXPORT_DIR=$(mktemp -d /tmp/neogrid-shots.XXXXXX)
+psql -q -X -v ON_ERROR_STOP=1 -d telka -v dir="$EXPORT_DIR" >/dev/null <<'SQL'
+update telka_fis.empresa set integracao_neogrid_caminho = :'dir';
+SQL
+export NEOGRID_DRIVER=QPSQL LC_ALL=$USER_LOCALE
+"$ROOT/build/tools/neogrid-export" --db "postgresql://127.0.0.1:$PGPORT/telka" --user "$NEOGRID_TEST_USER" \
+    --company 1 --from 2026-12-01 --to 2026-12-14 >/dev/null
+
+log "screens under Xvfb"
+XVFB_PID=""
+stop_all() { [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null; rm -rf "$EXPORT_DIR"; pg_stop; }
+trap stop_all EXIT
+Xvfb :97 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB_PID=$!
+sleep 1
+DISPLAY=:97 QT_QPA_PLATFORM=xcb NEOGRID_MANUAL_RUN=1 \
+    "$ROOT/build/tools/neogrid-screenshots" --library "$ROOT/build/src/host/libneogrid_reridedi.so" \
+    --server "postgresql://127.0.0.1:$PGPORT/telka" --user "$NEOGRID_TEST_USER" --company 1 --out "$ROOT/docs/screenshots"
