@@ -237,10 +237,15 @@ create sequence telka_ven.sq_produto_neogrid;
 
 ------------------------------------------------------------------------------
 -- The password-protected role TELKA_USER.
--- A session enables it with telka.set_role(role, password): the password is
--- checked against a salted hash, membership is granted just long enough for
--- the session to switch to the role, then revoked, so that no login user can
--- switch to the role without the password.
+-- A session enables it with telka.set_role(role, password), the one routine
+-- a login user may use for it: the password is checked against a salted
+-- hash (it is never stored), membership is granted just long enough for the
+-- session to switch to the role and revoked within the same statement, so
+-- that no login user can switch to the role without the password. A wrong
+-- password is an answer, not an error: set_role returns the Oracle message
+-- and the module raises it, so that no failing statement carrying the
+-- password is written to the server log. The set-up waits at most 10 s for
+-- another session's set-up.
 ------------------------------------------------------------------------------
 
 create table telka.role_secret (
@@ -250,28 +255,46 @@ create table telka.role_secret (
 );
 revoke all on telka.role_secret from public;
 
+-- The statement that carries the password is kept out of the server log.
+set log_statement = 'none';
 insert into telka.role_secret (role_name, salt, password_hash)
 select 'TELKA_USER', s.salt, encode(sha256(convert_to(s.salt || :'role_password', 'UTF8')), 'hex')
   from (select md5(random()::text || clock_timestamp()::text) as salt) s;
+reset log_statement;
 
-create function telka.role_grant_checked(p_role text, p_password text) returns void
+-- Bound values stay out of the server log: the module binds the role
+-- password (statements are still logged, their values are not).
+do $$ begin
+    execute format('alter database %I set log_parameter_max_length = 0', current_database());
+    execute format('alter database %I set log_parameter_max_length_on_error = 0', current_database());
+end $$;
+
+-- Grants the membership after checking the password. Only telka.set_role
+-- may call it: a membership granted from anywhere else would outlive the
+-- statement. Returns the Oracle message of a refusal, or null.
+create function telka.role_grant_checked(p_role text, p_password text) returns text
 language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
 declare
     v_secret telka.role_secret%rowtype;
+    v_stack text;
 begin
-    -- One session at a time between the grant and the revoke.
+    get diagnostics v_stack = pg_context;
+    if split_part(v_stack, E'\n', 2) not like 'PL/pgSQL function telka.set_role(text,text) line % at assignment' then
+        raise exception 'telka.role_grant_checked may be called only by telka.set_role' using errcode = '42501';
+    end if;
+    -- One session at a time between the grant and the revoke; never for ever.
+    perform set_config('lock_timeout', '10s', true);
     perform pg_advisory_xact_lock(hashtext('telka.set_role'));
     select * into v_secret from telka.role_secret where role_name = upper(p_role);
     if not found then
-        raise exception 'ORA-01924: role ''%'' not granted or does not exist', upper(p_role)
-              using errcode = '42704';
+        return format('ORA-01924: role ''%s'' not granted or does not exist', upper(p_role));
     end if;
     if p_password is null
        or encode(sha256(convert_to(v_secret.salt || p_password, 'UTF8')), 'hex') <> v_secret.password_hash then
-        raise exception 'ORA-01979: missing or invalid password for role ''%''', upper(p_role)
-              using errcode = '28P01';
+        return format('ORA-01979: missing or invalid password for role ''%s''', upper(p_role));
     end if;
     execute format('grant %I to %I', lower(p_role), session_user);
+    return null;
 end $$;
 
 create function telka.role_revoke(p_role text) returns void
@@ -280,12 +303,19 @@ begin
     execute format('revoke %I from %I', lower(p_role), session_user);
 end $$;
 
-create function telka.set_role(p_role text, p_password text) returns void
-language plpgsql as $$
+-- Enables the role for the session; returns null when it did, else the refusal.
+create function telka.set_role(p_role text, p_password text) returns text
+language plpgsql set search_path = pg_catalog, pg_temp as $$
+declare
+    v_refusal text;
 begin
-    perform telka.role_grant_checked(p_role, p_password);
+    v_refusal := telka.role_grant_checked(p_role, p_password);
+    if v_refusal is not null then
+        return v_refusal;
+    end if;
     perform set_config('role', lower(p_role), false);
     perform telka.role_revoke(p_role);
+    return null;
 end $$;
 
 ------------------------------------------------------------------------------
@@ -363,7 +393,7 @@ $$;
 
 revoke execute on all functions in schema telka, telka_mat from public;
 grant execute on function telka.set_role(text, text), telka.role_grant_checked(text, text),
-                          telka.role_revoke(text) to public;
+                          telka.role_revoke(text) to public; -- role_grant_checked refuses other callers
 grant usage on schema telka to public;
 
 grant usage on schema telka, telka_fis, telka_ven, telka_mat, telka_nfe, telka_fin to telka_user;

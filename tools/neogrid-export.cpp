@@ -19,10 +19,13 @@
 #include "ModuleError.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
+#include <optional>
 #include <termios.h>
 #include <unistd.h>
 
@@ -110,11 +113,23 @@ private:
     bool m_enabled;
 };
 
+// A company code as digits alone ("-0", "+1", "1.0", "nan" are none).
+std::optional<int> companyCode(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,4}$"));
+    if (!digits.match(text).hasMatch())
+        return std::nullopt;
+    return text.toInt();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // A file-size limit makes a write fail with "File too large" like any
+    // other write error, instead of ending the whole run without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes the NeoGrid sell-out files (automatic run)."));
     parser.addHelpOption();
@@ -141,11 +156,12 @@ int main(int argc, char *argv[])
             *result = yesterday;
             return true;
         }
-        *result = QDate::fromString(parser.value(QLatin1String(option)), Qt::ISODate);
+        *result = QDate::fromString(parser.value(QLatin1String(option)), QStringLiteral("yyyy-MM-dd"));
         return result->isValid();
     };
     QDate from;
     QDate to;
+    // Dates only: "2026-12-01T10:00" is no date.
     if (!date("from", &from))
         return usageError(QStringLiteral("--from '%1' is not a date YYYY-MM-DD").arg(parser.value(QStringLiteral("from"))));
     if (!date("to", &to))
@@ -154,11 +170,17 @@ int main(int argc, char *argv[])
         return usageError(QStringLiteral("the final date %1 is before the initial date %2")
                               .arg(to.toString(Qt::ISODate), from.toString(Qt::ISODate)));
     int company = 0;
-    if (parser.isSet(QStringLiteral("company"))) {
-        bool ok = false;
-        company = parser.value(QStringLiteral("company")).toInt(&ok);
-        if (!ok || company < 0)
-            return usageError(QStringLiteral("--company '%1' is not a company code").arg(parser.value(QStringLiteral("company"))));
+    for (const char *option : {"company", "default-company"}) {
+        if (!parser.isSet(QLatin1String(option)))
+            continue;
+        const QString text = parser.value(QLatin1String(option));
+        const std::optional<int> code = companyCode(text);
+        if (!code)
+            return usageError(QStringLiteral("--%1 '%2' is not a company code (0 to %3)")
+                                  .arg(QLatin1String(option), text)
+                                  .arg(TGlobal_Library::MaxCompanyCode));
+        if (qstrcmp(option, "company") == 0)
+            company = *code;
     }
 
     QString password = qEnvironmentVariable("NEOGRID_PASSWORD");

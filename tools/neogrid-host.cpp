@@ -25,6 +25,7 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,7 +81,7 @@ int main(int argc, char *argv[])
     if (options.count("set-company")) {
         bool ok = false;
         setCompany = QString::fromStdString(options["set-company"]).toDouble(&ok);
-        if (!ok) {
+        if (!ok || !std::isfinite(setCompany)) {
             std::fprintf(stderr, "neogrid-host: --set-company '%s' is not a number\n", options["set-company"].c_str());
             return usage();
         }

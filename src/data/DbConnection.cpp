@@ -5,6 +5,7 @@
 #include "SqlDialect.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlIndex>
@@ -71,6 +72,7 @@ void DbConnection::copyParametersFrom(const DbConnection &other)
     m_user = other.m_user;
     m_password = other.m_password;
     m_params = other.m_params;
+    m_connectTimeout = other.m_connectTimeout;
 }
 
 void DbConnection::setBeforeConnect(std::function<void(DbConnection &)> hook)
@@ -104,29 +106,46 @@ void DbConnection::configure(QSqlDatabase &db) const
     const QUrl url(m_database);
     const bool isUri = m_driver == QLatin1String("QPSQL")
         && (url.scheme() == QLatin1String("postgresql") || url.scheme() == QLatin1String("postgres"));
+    // A bounded wait for the server (libpq's connect_timeout; Qt's Oracle
+    // driver has no such option: Oracle's client settings bound it there).
+    QString options;
+    if (m_driver == QLatin1String("QPSQL") && m_connectTimeout > 0)
+        options += QStringLiteral("connect_timeout=%1;").arg(m_connectTimeout);
     if (!isUri) {
         db.setDatabaseName(m_database);
         db.setHostName(QString());
         db.setPort(-1);
-        db.setConnectOptions(QString());
     } else {
         // libpq URI: host, port and database; the query's items become
         // connection options ("host" there names a socket folder).
-        QString options;
         QString host = url.host();
         for (const auto &item : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
             if (item.first == QLatin1String("host"))
                 host = item.second;
             else if (item.first != QLatin1String("user") && item.first != QLatin1String("password"))
-                options += item.first + QLatin1Char('=') + item.second + QLatin1Char(';');
+                options += connectOption(item.first, item.second) + QLatin1Char(';');
         }
         db.setHostName(host);
         db.setPort(url.port(-1));
         db.setDatabaseName(url.path().mid(1));
-        db.setConnectOptions(options);
     }
+    db.setConnectOptions(options);
     db.setUserName(m_user);
     db.setPassword(m_password);
+}
+
+QString DbConnection::connectOption(const QString &key, const QString &value)
+{
+    // libpq's syntax: a plain keyword, the value in single quotes with \ and ' escaped.
+    static const QRegularExpression keyword(QStringLiteral("^[a-z_]+$"));
+    if (!keyword.match(key).hasMatch())
+        throw DbError(QStringLiteral("'%1' is not a connection option").arg(key));
+    if (value.contains(QLatin1Char(';'))) // Qt's driver turns ';' into the separator of options
+        throw DbError(QStringLiteral("The connection option '%1' may not contain ';'").arg(key));
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    quoted.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return key + QStringLiteral("='") + quoted + QLatin1Char('\'');
 }
 
 void DbConnection::open()
@@ -135,6 +154,9 @@ void DbConnection::open()
         return;
     if (m_beforeConnect)
         m_beforeConnect(*this);
+    // Nothing given must not mean the driver's own defaults (libpq's environment, for one).
+    if (m_database.trimmed().isEmpty() || m_user.trimmed().isEmpty())
+        throw DbError(QStringLiteral("No database or user name was given for the connection"));
     const SqlDialect &d = dialect(); // refuses unsupported drivers before anything else
     Q_UNUSED(d);
     if (!QSqlDatabase::isDriverAvailable(m_driver)) {
@@ -154,6 +176,7 @@ void DbConnection::open()
         throw error;
     }
     db.setPassword(QString()); // the connection keeps it; Qt's copy is not needed once open
+    m_openedWith = signature();
     m_inTransaction = false;
     m_tables.clear();
     if (m_afterConnect) {
@@ -164,6 +187,14 @@ void DbConnection::open()
             throw;
         }
     }
+}
+
+QStringList DbConnection::signature() const
+{
+    QStringList parts{m_driver, m_database, m_user, m_password, QString::number(m_connectTimeout)};
+    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
+        parts << it.key() << it.value().second;
+    return parts;
 }
 
 void DbConnection::close()

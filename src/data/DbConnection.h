@@ -39,6 +39,9 @@ public:
     void setUserName(const QString &name);
     QString userName() const { return m_user; }
     void setPassword(const QString &password);
+    /// The longest wait, in seconds, for the server while connecting (0: the driver's own).
+    void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
+    int connectTimeout() const { return m_connectTimeout; }
 
     /// An extra named parameter, kept with the connection's parameters; names ignore letter case.
     void setParam(const QString &name, const QString &value);
@@ -65,6 +68,8 @@ public:
     /// Closes every query on the connection, then the connection.
     void close();
     bool isOpen() const;
+    /// True when the parameters differ from those of the current opening.
+    bool parametersChangedSinceOpen() const { return isOpen() && signature() != m_openedWith; }
 
     // --- transactions ----------------------------------------------------------
     void startTransaction();
@@ -78,6 +83,7 @@ public:
 private:
     // The back-channel of the connection's queries.
     friend class DbQuery;
+    friend class SecretStatement;
     QSqlDatabase database() const;
     void attach(DbQuery *query);
     void detach(DbQuery *query);
@@ -101,6 +107,10 @@ private:
     const TableInfo &tableInfo(const QString &table);
 
     void configure(QSqlDatabase &db) const;
+    /// Everything that decides where and as whom the connection connects.
+    QStringList signature() const;
+    /// key='value' for libpq's connection string; refuses what it cannot carry.
+    static QString connectOption(const QString &key, const QString &value);
 
     QString m_connectionName;
     QString m_driver;
@@ -112,6 +122,8 @@ private:
     std::function<void(DbConnection &)> m_afterConnect;
     std::function<void(const QString &)> m_trace;
     bool m_inTransaction = false;
+    int m_connectTimeout = 0;
+    QStringList m_openedWith;
     QSet<DbQuery *> m_queries;
     DbQuery *m_streaming = nullptr;
     QMap<QString, TableInfo> m_tables;

@@ -20,6 +20,7 @@ public:
     bool streamingHoldsConnection() const override { return false; }
 
     QString enableRole(const QString &role, const QString &password) const override;
+    bool roleRefusalIsResult() const override { return false; }
     QString callProcedure(const QString &name, const QStringList &arguments) const override;
 
     QString functionCall(const QString &name) const override;

@@ -112,7 +112,7 @@ QString PostgresDialect::routineName(const QString &oracleName)
 
 QString PostgresDialect::enableRole(const QString &role, const QString &) const
 {
-    // The stand-in checks the password in telka.set_role; it travels as a bound value.
+    // The stand-in checks the password in telka.set_role; it travels as a bound value (see SecretStatement).
     return QStringLiteral("SELECT telka.set_role('%1', :role_password)").arg(role);
 }
 

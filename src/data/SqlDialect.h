@@ -56,6 +56,9 @@ public:
     /// password; where the database allows it, the password is the
     /// parameter :role_password instead of a part of the text.
     virtual QString enableRole(const QString &role, const QString &password) const = 0;
+    /// True when the role statement answers a refusal as its result (a
+    /// text, empty when the role was enabled) instead of failing.
+    virtual bool roleRefusalIsResult() const = 0;
     /// Calls a stored procedure; `arguments` are SQL expressions (":empresa").
     virtual QString callProcedure(const QString &name, const QStringList &arguments = {}) const = 0;
 

@@ -32,6 +32,9 @@ NEOGRID_EXPORT void DBSyncXE(int32_t, int32_t, const char *parameters)
         const ParameterBlock block = ParameterBlock::parse(QByteArray(parameters ? parameters : ""));
         DbConnection &connection = Global_Library->DBXConnection();
         block.applyTo(connection);
+        // Other parameters than those it is open with: connect again with them.
+        if (connection.parametersChangedSinceOpen())
+            connection.close();
         connection.open();
     });
 }

@@ -14,6 +14,8 @@ QString ExportFile::joinPath(const QString &folder, const QString &fileName)
 
 namespace {
 
+constexpr qsizetype kChunk = 256 * 1024;
+
 // The host stores Windows folders; on this system a backslash separates folders too.
 QString localPath(const QString &path)
 {
@@ -29,19 +31,38 @@ ExportFile::ExportFile(const QString &path)
     , m_file(m_path)
 {
     m_file.setDirectWriteFallback(false);
-    if (!m_file.open(QIODevice::WriteOnly))
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(QStringLiteral("Cannot create file"));
+    m_pending.reserve(kChunk + 4096);
 }
 
 void ExportFile::writeLine(const QString &line)
 {
-    const QByteArray bytes = AnsiCodePage::encode(line) + "\r\n";
-    if (m_file.write(bytes) != bytes.size())
-        fail(QStringLiteral("Cannot write file"));
+    m_pending += AnsiCodePage::encode(line);
+    m_pending += "\r\n";
+    if (m_pending.size() >= kChunk)
+        flush();
+}
+
+void ExportFile::flush()
+{
+    // A short write (a size limit reached on the way) is followed by one
+    // more, which then fails with the system's reason.
+    const char *data = m_pending.constData();
+    qint64 left = m_pending.size();
+    while (left > 0) {
+        const qint64 written = m_file.write(data, left);
+        if (written <= 0)
+            fail(QStringLiteral("Cannot write file"));
+        data += written;
+        left -= written;
+    }
+    m_pending.clear();
 }
 
 void ExportFile::commit()
 {
+    flush();
     if (!m_file.commit())
         fail(QStringLiteral("Cannot write file"));
 }

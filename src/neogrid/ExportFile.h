@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSaveFile>
 #include <QString>
 
@@ -26,8 +27,14 @@ public:
     QString path() const { return m_path; }
 
 private:
+    /// Hands the collected lines to the system.
+    void flush();
     [[noreturn]] void fail(const QString &what);
 
     QString m_path;
     QSaveFile m_file;
+    // Lines are collected here and written in large pieces to an unbuffered
+    // device, so that a failing write reports the system's own reason
+    // ("No space left on device", "File too large").
+    QByteArray m_pending;
 };

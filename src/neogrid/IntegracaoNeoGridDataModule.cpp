@@ -10,6 +10,7 @@
 #include "SqlDialect.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 namespace {
 
@@ -24,6 +25,17 @@ QString recordValue(QString text)
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return text;
+}
+
+// A message on one line: a database's message may span several
+// ("FATAL: ...\n(57P01)", CONTEXT lines), and each outcome is one line of
+// the tool's report and of the history.
+QString singleLine(const QString &message)
+{
+    static const QRegularExpression breaks(QStringLiteral("\\s*[\\r\\n]+\\s*"));
+    QString line = message.trimmed();
+    line.replace(breaks, QStringLiteral(" "));
+    return line;
 }
 
 } // namespace
@@ -95,6 +107,9 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
 
         m_filesOfCompany.clear();
         try {
+            // An empty folder would put the files into whatever the current directory is.
+            if (outcome.folder.trimmed().isEmpty())
+                throw IoError(QStringLiteral("Folder not set: the company has no folder for its files (INTEGRACAO_NEOGRID_CAMINHO)"));
             gerar_arquivo_produtos(outcome.codigoEmpresa, outcome.folder, fileName("nome_arquivo_produtos"));
             gerar_arquivo_cds(outcome.codigoEmpresa, outcome.folder, fileName("nome_arquivo_cds"));
             gerar_arquivo_estoque(outcome.codigoEmpresa, outcome.folder, fileName("nome_arquivo_estoque"), data_inicial, data_final);
@@ -102,7 +117,7 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
             gerar_arquivo_clientes(outcome.codigoEmpresa, outcome.folder, fileName("nome_arquivo_clientes"), data_inicial, data_final);
             outcome.message.clear();
         } catch (const ModuleError &e) {
-            outcome.message = QStringLiteral("Erro: ") + e.message();
+            outcome.message = QStringLiteral("Erro: ") + singleLine(e.message());
         }
         outcome.files = m_filesOfCompany;
 
@@ -111,7 +126,7 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
         } catch (const ModuleError &e) {
             // The history row is a record of the run, not part of it: its failure leaves the
             // outcome as it is, but is kept for callers that must make it visible.
-            outcome.historyError = e.message();
+            outcome.historyError = singleLine(e.message());
         }
         if (m_observer)
             m_observer->companyFinished(outcome);

@@ -6,10 +6,13 @@
 #include "FormatSettings.h"
 #include "HostObjects.h"
 #include "NotificationLog.h"
+#include "SecretStatement.h"
 #include "SqlDialect.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
+
+#include <cmath>
 
 TGlobal_Library *Global_Library = nullptr;
 
@@ -26,6 +29,7 @@ TGlobal_Library::TGlobal_Library(QObject *parent)
 {
     const QString driver = driverName();
     m_dbx->setDriverName(driver);
+    m_dbx->setBeforeConnect([](DbConnection &connection) { connection.setConnectTimeout(connectTimeout()); });
     m_dbx->setAfterConnect(&TGlobal_Library::DBXConnectionAfterConnect);
     // The second connection stays closed; were it opened, it would take the
     // shared connection's parameters and run the same session set-up.
@@ -39,6 +43,18 @@ TGlobal_Library::~TGlobal_Library()
 {
     m_threads->close();
     m_dbx->close();
+}
+
+int TGlobal_Library::connectTimeout()
+{
+    const QString text = qEnvironmentVariable("NEOGRID_CONNECT_TIMEOUT").trimmed();
+    if (text.isEmpty())
+        return 15;
+    bool ok = false;
+    const int seconds = text.toInt(&ok);
+    if (!ok || seconds < 1 || seconds > 3600)
+        throw DbError(QStringLiteral("NEOGRID_CONNECT_TIMEOUT must be a number of seconds from 1 to 3600, not '%1'").arg(text));
+    return seconds;
 }
 
 QString TGlobal_Library::driverName()
@@ -70,7 +86,17 @@ double TGlobal_Library::defaultCompany(const DbConnection &connection)
     text.replace(separator, QLatin1Char('.'));
     bool ok = false;
     const double value = text.toDouble(&ok);
-    return ok ? value : 0;
+    // Text that is no number counts as company 0; a number must be a code ("nan" and "inf" are numbers here).
+    return ok ? checkedCompanyCode(value) : 0;
+}
+
+double TGlobal_Library::checkedCompanyCode(double code)
+{
+    if (!std::isfinite(code) || code != std::trunc(code) || code < 0 || code > MaxCompanyCode)
+        throw DbError(QStringLiteral("%1 is not a company code (a whole number from 0 to %2)")
+                          .arg(QString::number(code, 'g', 17))
+                          .arg(MaxCompanyCode));
+    return code;
 }
 
 void TGlobal_Library::DBXConnectionAfterConnect(DbConnection &connection)
@@ -79,12 +105,17 @@ void TGlobal_Library::DBXConnectionAfterConnect(DbConnection &connection)
     DbQuery query(&connection);
 
     const QString password = rolePassword();
-    query.setSecret(true);
-    query.setSql({dialect.enableRole(QLatin1String(HostObjects::ApplicationRole), password)});
-    if (DbParam *p = query.params().find(QStringLiteral("role_password")))
-        p->setText(password);
-    query.execSql();
-    query.setSecret(false);
+    const QString enableRole = dialect.enableRole(QLatin1String(HostObjects::ApplicationRole), password);
+    if (dialect.roleRefusalIsResult()) {
+        const QString refusal = SecretStatement::value(connection, enableRole, {{QStringLiteral("role_password"), password}});
+        if (!refusal.isEmpty())
+            throw DbError(refusal);
+    } else {
+        query.setSecret(true);
+        query.setSql({enableRole});
+        query.execSql();
+        query.setSecret(false);
+    }
 
     query.setSql({dialect.callProcedure(QLatin1String(HostObjects::SetNlsParameters))});
     query.execSql();
@@ -96,6 +127,7 @@ void TGlobal_Library::DBXConnectionAfterConnect(DbConnection &connection)
 
 void TGlobal_Library::SetEmpresa(double codigo_empresa)
 {
+    checkedCompanyCode(codigo_empresa);
     DbQuery query(m_dbx);
     query.setSql({m_dbx->dialect().callProcedure(QLatin1String(HostObjects::SetEmpresa), {QStringLiteral(":empresa")})});
     query.paramByName(QStringLiteral("empresa")).setFloat(codigo_empresa);

@@ -44,10 +44,19 @@ public:
     /// The role password setting NEOGRID_ROLE_PASSWORD; throws when it is
     /// missing or holds anything but letters, digits and '_'.
     static QString rolePassword();
+    /// NEOGRID_CONNECT_TIMEOUT: the longest wait for the server while
+    /// connecting, in seconds (15 when unset); throws when it is no such number.
+    static int connectTimeout();
     /// NEOGRID_DRIVER, or QOCI (the host's Oracle database) when unset.
     static QString driverName();
+    /// The largest company code (the company column holds four digits).
+    static constexpr int MaxCompanyCode = 9999;
+    /// `code` when it is a company code (finite, whole, 0 to MaxCompanyCode);
+    /// throws DbError otherwise.
+    static double checkedCompanyCode(double code);
     /// "DEFAULT COMPANY" of the connection as a number in the system's
-    /// format; absent, empty or not a number gives 0.
+    /// format; absent, empty or not a number gives 0; a number that is no
+    /// company code ("nan", "inf", 1.5, 99999) throws.
     static double defaultCompany(const DbConnection &connection);
 
 private:

@@ -4,6 +4,7 @@
 
 #include "DbError.h"
 #include "DbQuery.h"
+#include "SecretStatement.h"
 #include "SqlDialect.h"
 #include "ErrorOf.h"
 #include "TestDatabase.h"
@@ -83,10 +84,11 @@ private slots:
         q.setSql({QStringLiteral("select count(*) from telka_fis.empresa")});
         QVERIFY(errorOf([&] { q.open(); }).contains(QLatin1String("permission denied")));
 
-        DbQuery role(withoutRole.get());
-        role.setSql({withoutRole->dialect().enableRole(QStringLiteral("TELKA_USER"), QString())});
-        role.paramByName(QStringLiteral("role_password")).setText(QStringLiteral("WRONGPASSWORD"));
-        QVERIFY(errorOf([&] { role.execSql(); }).contains(QLatin1String("ORA-01979")));
+        // A wrong password is the routine's answer, not a failing statement.
+        const QString refusal = SecretStatement::value(*withoutRole, withoutRole->dialect().enableRole(QStringLiteral("TELKA_USER"), QString()),
+                                                       {{QStringLiteral("role_password"), QStringLiteral("WRONGPASSWORD")}});
+        QCOMPARE(refusal, QStringLiteral("ORA-01979: missing or invalid password for role 'TELKA_USER'"));
+        QVERIFY(errorOf([&] { q.open(); }).contains(QLatin1String("permission denied")));
 
         auto withRole = m_db->connection();
         DbQuery ok(withRole.get());

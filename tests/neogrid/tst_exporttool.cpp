@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <sys/resource.h>
+
 class ExportToolTest : public QObject
 {
     Q_OBJECT
@@ -65,6 +68,12 @@ private slots:
         QTest::newRow("final before initial") << QStringList{"--from", "2024-03-31", "--to", "2024-03-01"} << true
                                               << "the final date 2024-03-01 is before the initial date 2024-03-31";
         QTest::newRow("company not a number") << QStringList{"--company", "sete"} << true << "is not a company code";
+        QTest::newRow("company minus zero") << QStringList{"--company", "-0"} << true << "--company '-0' is not a company code";
+        QTest::newRow("company beyond the column") << QStringList{"--company", "10000"} << true << "is not a company code";
+        QTest::newRow("default company not a number") << QStringList{"--default-company", "abc"} << true << "--default-company 'abc' is not";
+        QTest::newRow("default company nan") << QStringList{"--default-company", "nan"} << true << "--default-company 'nan' is not";
+        QTest::newRow("default company inf") << QStringList{"--default-company", "inf"} << true << "--default-company 'inf' is not";
+        QTest::newRow("date with a time") << QStringList{"--from", "2026-12-01T10:00"} << true << "--from '2026-12-01T10:00' is not a date";
         QTest::newRow("password option") << QStringList{"--password", "x"} << true << "Unknown option 'password'";
     }
 
@@ -136,6 +145,30 @@ private slots:
         QVERIFY2(r.out.contains(QLatin1String("empresa 7\t/nao/existe\tErro: Cannot create file")), qPrintable(r.out));
         QVERIFY(r.out.contains(QLatin1String("empresa 8\t")));
         QVERIFY(r.out.contains(QLatin1String("empresa 123\t")));
+    }
+
+    // A file-size limit must not end the run: the write fails with its reason and the run goes on.
+    void fileSizeLimitDoesNotEndTheRun()
+    {
+        m_db->adminExec(QStringLiteral("update telka_fis.empresa set integracao_neogrid_caminho = '%1' where codigo_empresa = 7")
+                            .arg(m_dir.filePath(QStringLiteral("7"))));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NEOGRID_DRIVER"), QStringLiteral("QPSQL"));
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.setStandardInputFile(QProcess::nullDevice());
+        tool.setChildProcessModifier([] {
+            rlimit small{500, 500};
+            setrlimit(RLIMIT_FSIZE, &small);
+        });
+        tool.start(QStringLiteral(NEOGRID_EXPORT_PATH), {"--db", m_db->uri(), "--user", TestDatabase::requiredEnv("NEOGRID_TEST_USER"),
+                                                        "--from", "2024-03-01", "--to", "2024-03-31"});
+        QVERIFY(tool.waitForFinished(120000));
+        const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tool.exitCode(), 1);
+        QVERIFY2(out.contains(qt_error_string(EFBIG)), qPrintable(out)); // "File too large", in the system's language
+        QVERIFY2(out.contains(QLatin1String("empresa 123\t")), qPrintable(out)); // the later company was processed
     }
 
     void unreachableDatabase()

@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace SellOutFixture;
 
 class SellOutFilesTest : public QObject
@@ -222,6 +226,47 @@ private slots:
             QCOMPARE(fileBytes(dir.filePath(QStringLiteral("07_ACC_%1_20240331.txt").arg(QLatin1String(kind)))), QByteArray("earlier run\r\n"));
         QCOMPARE(filesIn(dir.path()).size(), 5); // no temporary file left
         QCOMPARE(historyRows(QStringLiteral("codigo_empresa = 7 and mensagem_integracao like 'Erro: %estoque indisponivel%'")), 1);
+        // The database's message spans lines (its CONTEXT): one line in the outcome and the history.
+        QVERIFY2(!outcomes.first().message.contains(QLatin1Char('\n')), qPrintable(outcomes.first().message));
+        QVERIFY(outcomes.first().message.contains(QLatin1String("CONTEXT")));
+        QCOMPARE(historyRows(QStringLiteral("codigo_empresa = 7 and strpos(mensagem_integracao, chr(10)) = 0")), 1);
+    }
+
+    // An empty folder must not put the files into the current directory.
+    void emptyFolderIsAnError()
+    {
+        setFolder(7, QString());
+        const QStringList before = filesIn(QDir::currentPath());
+        const QVector<CompanyOutcome> outcomes = run(7, true);
+        QCOMPARE(outcomes.size(), 1);
+        QVERIFY2(outcomes.first().message.startsWith(QLatin1String("Erro: Folder not set")), qPrintable(outcomes.first().message));
+        QVERIFY(outcomes.first().files.isEmpty());
+        QCOMPARE(filesIn(QDir::currentPath()), before);
+        QCOMPARE(historyRows(QStringLiteral("codigo_empresa = 7 and mensagem_integracao like 'Erro: Folder not set%'")), 1);
+    }
+
+    // A file-size limit is a write error with the system's reason: the earlier
+    // files stay complete, no torn file, the other companies go on.
+    void fileSizeLimitIsAWriteError()
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 500; // SELLOUT of company 7 is larger, every other file smaller
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const QVector<CompanyOutcome> outcomes = run(0, true);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        QCOMPARE(outcomes.size(), 3);
+        const QString tooLarge = qt_error_string(EFBIG); // "File too large", in the system's language
+        QVERIFY2(outcomes.at(0).message.contains(tooLarge), qPrintable(outcomes.at(0).message));
+        QVERIFY(outcomes.at(1).succeeded());
+        QVERIFY(outcomes.at(2).succeeded());
+        const QDir dir(folder(7));
+        QCOMPARE(filesIn(dir.path()), (QStringList{"07_ACC_CADPROD_20240331.txt", "07_ACC_CADSITE_20240331.txt",
+                                                   "07_ACC_POSESTQ_20240331.txt"}));
+        QCOMPARE(fileBytes(dir.filePath("07_ACC_POSESTQ_20240331.txt")), expectedBytes("07_ACC_POSESTQ_20240331.txt"));
+        QCOMPARE(historyRows(QStringLiteral("codigo_empresa = 7 and mensagem_integracao like '%%1%'").arg(tooLarge)), 1);
     }
 
     void missingHistorySequenceIsIgnored()

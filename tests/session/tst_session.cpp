@@ -10,6 +10,9 @@
 
 #include <QTest>
 
+#include <cfloat>
+#include <cmath>
+
 namespace {
 
 // Restores an environment variable when the test ends.
@@ -104,16 +107,23 @@ private slots:
         QCOMPARE(sessionValue(c, "telka.pkg_telka_get_empresa()").toString(), QStringLiteral("7"));
     }
 
+    // Text that is no number counts as company 0 (the host's rule); a number
+    // that is no company code is refused rather than sent to the database.
     void defaultCompanyText_data()
     {
         QTest::addColumn<std::optional<QString>>("setting");
-        QTest::addColumn<double>("company");
+        QTest::addColumn<double>("company"); // -1: refused
         QTest::newRow("absent") << std::optional<QString>() << 0.0;
         QTest::newRow("empty") << std::optional<QString>(QString()) << 0.0;
         QTest::newRow("not a number") << std::optional<QString>(QStringLiteral("abc")) << 0.0;
         QTest::newRow("digits") << std::optional<QString>(QStringLiteral("123")) << 123.0;
-        QTest::newRow("system decimal separator") << std::optional<QString>(QStringLiteral("1,5")) << 1.5;
+        QTest::newRow("system decimal separator") << std::optional<QString>(QStringLiteral("12,0")) << 12.0;
         QTest::newRow("other separator") << std::optional<QString>(QStringLiteral("1.5")) << 0.0;
+        QTest::newRow("fraction") << std::optional<QString>(QStringLiteral("1,5")) << -1.0;
+        QTest::newRow("nan") << std::optional<QString>(QStringLiteral("nan")) << -1.0;
+        QTest::newRow("infinity") << std::optional<QString>(QStringLiteral("inf")) << -1.0;
+        QTest::newRow("beyond the column") << std::optional<QString>(QStringLiteral("10000")) << -1.0;
+        QTest::newRow("negative") << std::optional<QString>(QStringLiteral("-3")) << -1.0;
     }
 
     void defaultCompanyText()
@@ -124,7 +134,19 @@ private slots:
         DbConnection c;
         if (setting)
             c.setParam(QStringLiteral("DEFAULT COMPANY"), *setting);
-        QCOMPARE(TGlobal_Library::defaultCompany(c), company);
+        if (company < 0)
+            QVERIFY(errorOf([&] { TGlobal_Library::defaultCompany(c); }).contains(QLatin1String("is not a company code")));
+        else
+            QCOMPARE(TGlobal_Library::defaultCompany(c), company);
+    }
+
+    void setEmpresaRefusesWhatIsNoCode()
+    {
+        auto lib = library(m_db->uri());
+        lib->DBXConnection().open();
+        for (double code : {std::nan(""), HUGE_VAL, -HUGE_VAL, DBL_MAX, 2.5, -1.0, 10000.0})
+            QVERIFY(errorOf([&] { lib->SetEmpresa(code); }).contains(QLatin1String("is not a company code")));
+        QCOMPARE(sessionValue(lib->DBXConnection(), "telka.pkg_telka_get_empresa()").toString(), QStringLiteral("7"));
     }
 
     void absentDefaultCompanySetsZero()

@@ -1,0 +1,78 @@
+#include "SecretStatement.h"
+
+#include "DbConnection.h"
+#include "DbError.h"
+#include "DbParams.h"
+#include "DbQuery.h"
+#include "SqlDialect.h"
+
+#include <QSqlDriver>
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString throughLibpq(PGconn *pg, const QString &sql, const ParsedSql &parsed, const QMap<QString, QString> &values,
+                     const SqlDialect &dialect)
+{
+    std::vector<QByteArray> texts;
+    for (const QString &name : parsed.names) {
+        QString value;
+        bool found = false;
+        for (auto v = values.cbegin(); v != values.cend(); ++v) {
+            if (v.key().compare(name, Qt::CaseInsensitive) == 0) {
+                value = v.value();
+                found = true;
+            }
+        }
+        if (!found)
+            throw DbError(QStringLiteral("Parameter '%1' has no value").arg(name));
+        texts.push_back(value.toUtf8());
+    }
+    std::vector<const char *> pointers;
+    for (const QByteArray &t : texts)
+        pointers.push_back(t.constData());
+    const QByteArray text = dialect.driverSql(sql, parsed).toUtf8();
+    std::unique_ptr<PGresult, decltype(&PQclear)> result(
+        PQexecParams(pg, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0), &PQclear);
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        const char *message = result ? PQresultErrorMessage(result.get()) : PQerrorMessage(pg);
+        throw DbError(QString::fromUtf8(message).trimmed());
+    }
+    if (status != PGRES_TUPLES_OK || PQntuples(result.get()) == 0 || PQgetisnull(result.get(), 0, 0))
+        return QString();
+    return QString::fromUtf8(PQgetvalue(result.get(), 0, 0));
+}
+
+} // namespace
+
+QString SecretStatement::value(DbConnection &connection, const QString &sql, const QMap<QString, QString> &values)
+{
+    connection.open();
+    connection.trace(QStringLiteral("<statement withheld>"));
+    const ParsedSql parsed = ParsedSql::parse(sql);
+    const QSqlDatabase db = connection.database();
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (connection.driverName() == QLatin1String("QPSQL")) {
+        // Qt names libpq's connection type "PGconn*" or, from its struct, "pg_conn*".
+        const bool isLibpq = qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0;
+        PGconn *pg = isLibpq ? *static_cast<PGconn *const *>(handle.constData()) : nullptr;
+        if (!pg) // never the driver's own binding: it would write the secret into the statement's text
+            throw DbError(QStringLiteral("The PostgreSQL connection gives no libpq handle to bind a secret with"));
+        return throughLibpq(pg, sql, parsed, values, connection.dialect());
+    }
+    DbQuery query(&connection);
+    query.setSecret(true);
+    query.setSql({sql});
+    for (auto v = values.cbegin(); v != values.cend(); ++v) {
+        if (DbParam *p = query.params().find(v.key()))
+            p->setText(v.value());
+    }
+    query.open();
+    return query.isEmpty() || query.field(0).isNull() ? QString() : query.field(0).asString();
+}
