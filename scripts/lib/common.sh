@@ -131,11 +131,12 @@ pg_start() {
         start >/dev/null || { cat "$PG_DIR/server.log" >&2; die "PostgreSQL did not start"; }
     PG_STARTED=1
     export PGHOST="$PG_DIR" PGPORT="$port" PGUSER=neogrid_admin PGDATABASE=postgres
-    export NEOGRID_TEST_PORT="$port" NEOGRID_TEST_USER=neogrid_app
+    export NEOGRID_TEST_PORT="$port" NEOGRID_TEST_USER=neogrid_app NEOGRID_TEST_SERVER_LOG="$PG_DIR/server.log"
     export NEOGRID_PASSWORD NEOGRID_ROLE_PASSWORD
     NEOGRID_PASSWORD=$(random_secret 20)
     NEOGRID_ROLE_PASSWORD=$(random_secret 29)
     psql -q -v ON_ERROR_STOP=1 -v pw="$NEOGRID_PASSWORD" <<'SQL'
+set log_statement = 'none';
 create role neogrid_app login password :'pw';
 SQL
 }

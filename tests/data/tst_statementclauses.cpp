@@ -113,6 +113,9 @@ private slots:
     {
         QCOMPARE(SearchStatement::wrapped(OracleDialect(), QStringLiteral("select a from t"), QStringLiteral(" A ")),
                  (QStringList{"SELECT * FROM (", "select a from t", ")", W, O, "ORDER BY \"A\""}));
+        // A caller's sort column holding a quote stays one quoted name.
+        QCOMPARE(SearchStatement::wrapped(OracleDialect(), QStringLiteral("select a from t"), QStringLiteral("A\" desc, \"B")).last(),
+                 QStringLiteral("ORDER BY \"A\"\" desc, \"\"B\""));
         QCOMPARE(SearchStatement::wrapped(PostgresDialect(), QStringLiteral("select a from t"), QString()),
                  (QStringList{"SELECT * FROM (", "select a from t", ") derived", W, O}));
     }

@@ -59,6 +59,20 @@ TestDatabase::TestDatabase(const QString &name)
         QSqlDatabase server = adminDatabase(m_adminConnection + QLatin1String("-server"), QStringLiteral("postgres"));
         exec(server, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
         exec(server, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_name, templ));
+        // A copy does not take the template's own settings (ALTER DATABASE ... SET): carry them over.
+        QSqlQuery settings(server);
+        if (!settings.exec(QStringLiteral("select unnest(s.setconfig) from pg_db_role_setting s join pg_database d"
+                                          " on d.oid = s.setdatabase where d.datname = '%1' and s.setrole = 0")
+                               .arg(templ)))
+            fail(QStringLiteral("cannot read the template's settings: ") + settings.lastError().text());
+        QStringList assignments;
+        while (settings.next())
+            assignments << settings.value(0).toString();
+        for (const QString &assignment : assignments) {
+            const QString key = assignment.section(QLatin1Char('='), 0, 0);
+            const QString value = assignment.section(QLatin1Char('='), 1);
+            exec(server, QStringLiteral("ALTER DATABASE %1 SET %2 = '%3'").arg(m_name, key, value));
+        }
         server.close();
     }
     QSqlDatabase::removeDatabase(m_adminConnection + QLatin1String("-server"));
