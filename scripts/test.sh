@@ -10,6 +10,7 @@ source "$ROOT/scripts/lib/common.sh"
 
 ensure_packages
 ensure_user_locale
+ensure_grammar_check
 build "$ROOT/build"
 build "$ROOT/build-asan" -DNEOGRID_SANITIZE=ON
 

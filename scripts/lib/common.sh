@@ -50,6 +50,13 @@ ensure_user_locale() {
         || die "could not generate the locale $USER_LOCALE"
 }
 
+# The npm packages of the Oracle grammar check (Node.js from Debian when the machine has none).
+ensure_grammar_check() {
+    command -v node >/dev/null && command -v npm >/dev/null || ensure_packages nodejs npm
+    log "npm packages of the Oracle grammar check"
+    (cd "$ROOT/tests/oracle" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+}
+
 # build DIR [extra cmake arguments...]
 build() {
     local dir=$1; shift

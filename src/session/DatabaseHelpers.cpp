@@ -7,14 +7,39 @@
 #include "SqlDialect.h"
 #include "TextTrim.h"
 
+namespace HelperStatements {
+
+QStringList buscaValor(const QString &tabela, const QString &coluna, const QString &chave, const QString &condicao)
+{
+    QStringList lines{QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :1").arg(coluna, tabela, chave)};
+    if (!condicao.isEmpty())
+        lines << QStringLiteral("AND (%1)").arg(condicao);
+    return lines;
+}
+
+QString proximoSequencial(const SqlDialect &d, const QString &sequencia)
+{
+    return QStringLiteral("SELECT %1 SEQUENCIAL%2").arg(d.nextValue(sequencia), d.fromDual(QStringLiteral("FROM")));
+}
+
+QString dataServidor(const SqlDialect &d)
+{
+    return QStringLiteral("SELECT %1 \"Data\"%2").arg(d.serverClock(), d.fromDual(QStringLiteral("FROM")));
+}
+
+QStringList entidadeAtiva()
+{
+    return {QStringLiteral(" select ativa "), QStringLiteral("   from telka_ven.entidade "),
+            QStringLiteral("  where id_entidade = :id_entidade ")};
+}
+
+} // namespace HelperStatements
+
 std::optional<QString> BuscaValor(DbConnection &connection, const QString &tabela, const QString &coluna,
                                   const QString &chave, const QString &condicao, const QVariant &valor)
 {
     DbQuery query(&connection);
-    QStringList lines{QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :1").arg(coluna, tabela, chave)};
-    if (!condicao.isEmpty())
-        lines << QStringLiteral("AND (%1)").arg(condicao);
-    query.setSql(lines);
+    query.setSql(HelperStatements::buscaValor(tabela, coluna, chave, condicao));
     query.paramByName(QStringLiteral("1")).setValue(valor);
     query.open();
     if (query.isEmpty())
@@ -28,7 +53,7 @@ double ProximoSequencial(DbConnection &connection, const QString &sequencia)
     try {
         const SqlDialect &d = connection.dialect();
         DbQuery query(&connection);
-        query.setSql({QStringLiteral("SELECT %1 SEQUENCIAL%2").arg(d.nextValue(name), d.fromDual(QStringLiteral("FROM")))});
+        query.setSql({HelperStatements::proximoSequencial(d, name)});
         query.open();
         return query.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
     } catch (const std::exception &) {
@@ -40,7 +65,7 @@ QDateTime DataServidor(DbConnection &connection)
 {
     const SqlDialect &d = connection.dialect();
     DbQuery query(&connection);
-    query.setSql({QStringLiteral("SELECT %1 \"Data\"%2").arg(d.serverClock(), d.fromDual(QStringLiteral("FROM")))});
+    query.setSql({HelperStatements::dataServidor(d)});
     query.open();
     const QDateTime now = query.fieldByName(QStringLiteral("Data")).asDateTime();
     query.close();
@@ -71,8 +96,7 @@ bool RegistroAlterado(const DbQuery *query)
 qint32 EntidadeAtiva(DbConnection &connection, double idEntidade)
 {
     DbQuery query(&connection);
-    query.setSql({QStringLiteral(" select ativa "), QStringLiteral("   from telka_ven.entidade "),
-                  QStringLiteral("  where id_entidade = :id_entidade ")});
+    query.setSql(HelperStatements::entidadeAtiva());
     query.paramByName(QStringLiteral("id_entidade")).setFloat(idEntidade);
     query.open();
     if (query.isEmpty() || query.field(0).isNull())

@@ -2,12 +2,22 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
 
 class DbConnection;
 class DbQuery;
+class SqlDialect;
+
+// The statements of the helpers below, as they are sent.
+namespace HelperStatements {
+QStringList buscaValor(const QString &tabela, const QString &coluna, const QString &chave, const QString &condicao);
+QString proximoSequencial(const SqlDialect &d, const QString &sequencia);
+QString dataServidor(const SqlDialect &d);
+QStringList entidadeAtiva();
+} // namespace HelperStatements
 
 // Small questions to the database. Each routine uses a query of its own on
 // `connection` and frees it before returning, also on an error. Table, column
