@@ -30,3 +30,6 @@ LC_ALL=$USER_LOCALE ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=
 LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --test-dir "$ROOT/build-asan" --output-on-failure --timeout 1200
+
+log "fuzzing, a short run of each target"
+"$ROOT/scripts/fuzz.sh" 20

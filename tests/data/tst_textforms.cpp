@@ -68,6 +68,8 @@ private slots:
         QTest::newRow("double smallest") << QVariant(5e-324) << FieldType::Double
                                          << QStringLiteral("0,") + QString(323, QLatin1Char('0')) + QStringLiteral("494065645841247")
                                          << QStringLiteral("0.") + QString(323, QLatin1Char('0')) + QStringLiteral("494065645841247");
+        QTest::newRow("double tie rounds to even") << QVariant(5404946626458585.0) << FieldType::Double << "5404946626458580"
+                                                   << "5404946626458580";
         QTest::newRow("double zero") << QVariant(0.0) << FieldType::Double << "0" << "0";
         QTest::newRow("double negative zero") << QVariant(-0.0) << FieldType::Double << "0" << "0";
         QTest::newRow("datetime midnight") << QVariant(QDateTime(QDate(2024, 3, 31), QTime(0, 0)))
