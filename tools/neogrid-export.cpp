@@ -127,6 +127,12 @@ std::optional<int> companyCode(const QString &text)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // The report is ours alone: the drivers' own chatter ("Unable to free
+    // statement" after a lost session) stays off stderr; critical messages pass.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            err() << "neogrid-export: " << message << "\n";
+    });
     // A file-size limit makes a write fail with "File too large" like any
     // other write error, instead of ending the whole run without a word.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -269,6 +269,40 @@ private slots:
         QCOMPARE(historyRows(QStringLiteral("codigo_empresa = 7 and mensagem_integracao like '%%1%'").arg(tooLarge)), 1);
     }
 
+    // The database session killed in the middle of a file: the files before
+    // it complete, no torn file, every company answered, no hang; the next
+    // run on a new session succeeds.
+    void killedSessionMidFile()
+    {
+        const QDir dir(folder(7));
+        m_db->adminExec(QStringLiteral(
+            "alter function telka_mat.estoque_atual_almoxarifado(numeric, numeric, timestamp) rename to estoque_original;"
+            "create function telka_mat.kill_session() returns void language sql security definer"
+            " as $$ select pg_terminate_backend(pg_backend_pid()) $$;"
+            "create function telka_mat.estoque_atual_almoxarifado(p_material numeric, p_almoxarifado numeric, p_data timestamp)"
+            " returns numeric language plpgsql as $$ begin perform telka_mat.kill_session();"
+            "  return telka_mat.estoque_original(p_material, p_almoxarifado, p_data); end $$;"
+            "grant execute on all functions in schema telka_mat to telka_user;"));
+        auto doomed = m_db->connection();
+        const QVector<CompanyOutcome> outcomes = TF_IntegracaoNeoGridDataModule(*doomed, nullptr).gerar_arquivos(0, m_from, m_to, true);
+        m_db->adminExec(QStringLiteral(
+            "drop function telka_mat.estoque_atual_almoxarifado(numeric, numeric, timestamp);"
+            "drop function telka_mat.kill_session();"
+            "alter function telka_mat.estoque_original(numeric, numeric, timestamp) rename to estoque_atual_almoxarifado;"));
+        QCOMPARE(outcomes.size(), 3);
+        for (const CompanyOutcome &o : outcomes)
+            QVERIFY2(!o.succeeded() && !o.message.contains(QLatin1Char('\n')), qPrintable(o.message));
+        QCOMPARE(filesIn(dir.path()), (QStringList{"07_ACC_CADPROD_20240331.txt", "07_ACC_CADSITE_20240331.txt"}));
+        QCOMPARE(fileBytes(dir.filePath("07_ACC_CADSITE_20240331.txt")), expectedBytes("07_ACC_CADSITE_20240331.txt"));
+        // The next statement opens a new session (with its set-up): each failure is in the history.
+        QCOMPARE(historyRows(QStringLiteral("mensagem_integracao like 'Erro: %'")), 3);
+
+        const QVector<CompanyOutcome> again = run(0, true); // a new session, the fault gone
+        for (const CompanyOutcome &o : again)
+            QVERIFY2(o.succeeded() && o.historyError.isEmpty(), qPrintable(o.message + o.historyError));
+        QCOMPARE(fileBytes(dir.filePath("07_ACC_SELLOUT_20240331.txt")), expectedBytes("07_ACC_SELLOUT_20240331.txt"));
+    }
+
     void missingHistorySequenceIsIgnored()
     {
         m_db->adminExec(QStringLiteral("alter sequence telka_ven.sq_historico_neogrid rename to sq_guardada"));
