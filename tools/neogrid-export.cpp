@@ -1,7 +1,7 @@
 // neogrid-export: the automatic generation run, for a scheduler.
 //
 //   neogrid-export --db NAME --user NAME [--default-company N] [--company N]
-//                  [--from YYYY-MM-DD] [--to YYYY-MM-DD]
+//                  [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--jobs N]
 //
 // Writes the five sell-out files of the company (0 or absent: every company
 // with enabled products) for the period (both dates default to yesterday),
@@ -17,6 +17,7 @@
 #include "GlobalLibrary.h"
 #include "IntegracaoNeoGridDataModule.h"
 #include "ModuleError.h"
+#include "ParallelRun.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -47,7 +48,7 @@ int usageError(const QString &message)
 {
     err() << "neogrid-export: " << message << "\n"
           << "usage: neogrid-export --db NAME --user NAME [--default-company N] [--company N] "
-             "[--from YYYY-MM-DD] [--to YYYY-MM-DD]\n";
+             "[--from YYYY-MM-DD] [--to YYYY-MM-DD] [--jobs N]\n";
     err().flush();
     return 2;
 }
@@ -146,6 +147,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("company"), QStringLiteral("Company to export; 0 or absent: every company with enabled products."), QStringLiteral("N")},
         {QStringLiteral("from"), QStringLiteral("First day of the period (default: yesterday)."), QStringLiteral("YYYY-MM-DD")},
         {QStringLiteral("to"), QStringLiteral("Last day of the period (default: yesterday)."), QStringLiteral("YYYY-MM-DD")},
+        {QStringLiteral("jobs"), QStringLiteral("Database sessions working at once (default 1)."), QStringLiteral("N")},
     });
     if (!parser.parse(app.arguments()))
         return usageError(parser.errorText());
@@ -189,6 +191,14 @@ int main(int argc, char *argv[])
             company = *code;
     }
 
+    int jobs = 1;
+    if (parser.isSet(QStringLiteral("jobs"))) {
+        bool ok = false;
+        jobs = parser.value(QStringLiteral("jobs")).toInt(&ok);
+        if (!ok || jobs < 1 || jobs > 32)
+            return usageError(QStringLiteral("--jobs '%1' is not a number from 1 to 32").arg(parser.value(QStringLiteral("jobs"))));
+    }
+
     QString password = qEnvironmentVariable("NEOGRID_PASSWORD");
     if (password.isEmpty() && isatty(STDIN_FILENO))
         password = promptPassword();
@@ -205,9 +215,16 @@ int main(int argc, char *argv[])
         connection.open();
 
         TerminalProgress progress(isatty(STDERR_FILENO));
-        TF_IntegracaoNeoGridDataModule run(connection, nullptr);
-        run.setObserver(&progress);
-        const QVector<CompanyOutcome> outcomes = run.gerar_arquivos(company, from, to, true);
+        QVector<CompanyOutcome> outcomes;
+        if (jobs > 1) {
+            ParallelRun run(connection, jobs);
+            run.setObserver(&progress);
+            outcomes = run.gerar_arquivos(company, from, to);
+        } else {
+            TF_IntegracaoNeoGridDataModule run(connection, nullptr);
+            run.setObserver(&progress);
+            outcomes = run.gerar_arquivos(company, from, to, true);
+        }
         if (outcomes.isEmpty())
             out() << "no company with enabled products was selected\n";
         // A missing history row fails the run for a scheduler too, though the files stand.

@@ -108,7 +108,7 @@ void DbConnection::configure(QSqlDatabase &db) const
         && (url.scheme() == QLatin1String("postgresql") || url.scheme() == QLatin1String("postgres"));
     // A bounded wait for the server (libpq's connect_timeout; Qt's Oracle
     // driver has no such option: Oracle's client settings bound it there).
-    QString options;
+    QString options = dialect().connectOptions();
     if (m_driver == QLatin1String("QPSQL") && m_connectTimeout > 0)
         options += QStringLiteral("connect_timeout=%1;").arg(m_connectTimeout);
     if (!isUri) {

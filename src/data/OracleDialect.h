@@ -16,6 +16,11 @@ public:
 
     SourceColumn classify(const QSqlField &field) const override;
     QString presentedName(const QString &reported) const override { return reported; }
+    /// Rows fetched per round trip: without prefetching Qt's driver pays one round trip per row.
+    QString connectOptions() const override
+    {
+        return QStringLiteral("OCI_ATTR_PREFETCH_ROWS=1000;OCI_ATTR_PREFETCH_MEMORY=4194304;");
+    }
     QString quotedColumn(const QString &presentedName) const override;
     bool streamingHoldsConnection() const override { return false; }
 

@@ -21,6 +21,8 @@ public:
     /// PostgreSQL folds unquoted names to lower case: those (all lower case)
     /// in upper case, as Oracle reports them; quoted aliases ("Data") as written.
     QString presentedName(const QString &reported) const override;
+    /// libpq sends a whole result or streams it row by row: nothing to set.
+    QString connectOptions() const override { return QString(); }
     /// An all upper-case name stands for the folded one; others are quoted as written.
     QString quotedColumn(const QString &presentedName) const override;
     bool streamingHoldsConnection() const override { return true; }

@@ -47,6 +47,8 @@ public:
     /// A result column named as presentedName() gives it, as a quoted
     /// identifier of this database (embedded quotes doubled).
     virtual QString quotedColumn(const QString &presentedName) const = 0;
+    /// Driver connection options of this database, "NAME=VALUE;" each (empty when none).
+    virtual QString connectOptions() const = 0;
     /// True when reading a forward-only result ties up the connection, so
     /// that any other statement would silently discard its remaining rows.
     virtual bool streamingHoldsConnection() const = 0;

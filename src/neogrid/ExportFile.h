@@ -4,6 +4,8 @@
 #include <QSaveFile>
 #include <QString>
 
+class QThread;
+
 // One export file, written line by line: Windows-1252 ("?" for what it cannot
 // hold), no byte-order mark, CR LF after every line. The lines go to a
 // temporary file in the target folder, which replaces the target only when
@@ -25,6 +27,8 @@ public:
     void commit();
 
     QString path() const { return m_path; }
+    /// Hands the file to `thread`, which commits it or lets it go (call from the thread that has it).
+    void moveToThread(QThread *thread) { m_file.moveToThread(thread); }
 
 private:
     /// Hands the collected lines to the system.

@@ -27,10 +27,11 @@ QString recordValue(QString text)
     return text;
 }
 
-// A message on one line: a database's message may span several
-// ("FATAL: ...\n(57P01)", CONTEXT lines), and each outcome is one line of
-// the tool's report and of the history.
-QString singleLine(const QString &message)
+} // namespace
+
+// A database's message may span several lines ("FATAL: ...\n(57P01)",
+// CONTEXT lines); each outcome is one line of the tool's report and of the history.
+QString TF_IntegracaoNeoGridDataModule::singleLine(const QString &message)
 {
     static const QRegularExpression breaks(QStringLiteral("\\s*[\\r\\n]+\\s*"));
     QString line = message.trimmed();
@@ -38,7 +39,12 @@ QString singleLine(const QString &message)
     return line;
 }
 
-} // namespace
+void TF_IntegracaoNeoGridDataModule::requireFolder(const QString &folder)
+{
+    // An empty folder would put the files into whatever the current directory is.
+    if (folder.trimmed().isEmpty())
+        throw IoError(QStringLiteral("Folder not set: the company has no folder for its files (INTEGRACAO_NEOGRID_CAMINHO)"));
+}
 
 TF_IntegracaoNeoGridDataModule::TF_IntegracaoNeoGridDataModule(DbConnection &connection, Notices *notices, QObject *parent)
     : QObject(parent)
@@ -69,7 +75,9 @@ TF_IntegracaoNeoGridDataModule::TF_IntegracaoNeoGridDataModule(DbConnection &con
     for (DbQuery *q : {&Q_Cabecalho, &Q_Fim, &Q_Produto, &Q_CDS, &Q_PosicaoEstoque, &Q_CabecalhoMovimento, &Q_Vendas, &Q_Clientes})
         q->setUniDirectional(true);
 
-    Q_historico.setSql({QStringLiteral("select * from telka_ven.historico_neogrid")});
+    // The history row is appended through a query that reads no rows: its
+    // cost does not grow with the history (the fields come from the table).
+    Q_historico.setSql({QStringLiteral("select * from telka_ven.historico_neogrid where 1 = 0")});
     Q_historico.setCachedUpdates(true);
     Q_historico.setUpdateTable(QStringLiteral("telka_ven.historico_neogrid"));
     Q_historico.setAfterInsert([this](DbQuery &ds) { Q_historicoAfterInsert(ds); });
@@ -107,9 +115,7 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
 
         m_filesOfCompany.clear();
         try {
-            // An empty folder would put the files into whatever the current directory is.
-            if (outcome.folder.trimmed().isEmpty())
-                throw IoError(QStringLiteral("Folder not set: the company has no folder for its files (INTEGRACAO_NEOGRID_CAMINHO)"));
+            requireFolder(outcome.folder);
             gerar_arquivo_produtos(outcome.codigoEmpresa, outcome.folder, fileName("nome_arquivo_produtos"));
             gerar_arquivo_cds(outcome.codigoEmpresa, outcome.folder, fileName("nome_arquivo_cds"));
             gerar_arquivo_estoque(outcome.codigoEmpresa, outcome.folder, fileName("nome_arquivo_estoque"), data_inicial, data_final);
@@ -121,13 +127,9 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
         }
         outcome.files = m_filesOfCompany;
 
-        try {
-            gravar_historico(companyValue, outcome.folder, data_inicial, data_final, Automatico, outcome.message);
-        } catch (const ModuleError &e) {
-            // The history row is a record of the run, not part of it: its failure leaves the
-            // outcome as it is, but is kept for callers that must make it visible.
-            outcome.historyError = singleLine(e.message());
-        }
+        // The history row is a record of the run, not part of it: its failure leaves the
+        // outcome as it is, but is kept for callers that must make it visible.
+        outcome.historyError = recordHistory(companyValue, outcome.folder, data_inicial, data_final, Automatico, outcome.message);
         if (m_observer)
             m_observer->companyFinished(outcome);
         outcomes.append(outcome);
@@ -169,45 +171,59 @@ void TF_IntegracaoNeoGridDataModule::bindRunParameters(DbQuery &query, int codig
     }
 }
 
+std::pair<DbQuery *, DbQuery *> TF_IntegracaoNeoGridDataModule::bindFileQueries(FileKind kind, int codigo_empresa,
+                                                                               const QDate &data_inicial, const QDate &data_final)
+{
+    DbQuery *header = &Q_Cabecalho;
+    DbQuery *detail = nullptr;
+    switch (kind) {
+    case FileKind::Produtos: detail = &Q_Produto; break;
+    case FileKind::Cds: detail = &Q_CDS; break;
+    case FileKind::Estoque: header = &Q_CabecalhoMovimento; detail = &Q_PosicaoEstoque; break;
+    case FileKind::Vendas: header = &Q_CabecalhoMovimento; detail = &Q_Vendas; break;
+    case FileKind::Clientes: detail = &Q_Clientes; break;
+    }
+    // Each query takes the parameters it names.
+    bindRunParameters(*header, codigo_empresa, data_inicial, data_final);
+    bindRunParameters(*detail, codigo_empresa, data_inicial, data_final);
+    return {header, detail};
+}
+
 void TF_IntegracaoNeoGridDataModule::gerar_arquivo_produtos(int codigo_empresa, const QString &caminho, const QString &arquivo)
 {
-    bindRunParameters(Q_Cabecalho, codigo_empresa);
-    bindRunParameters(Q_Produto, codigo_empresa);
-    writeFile(caminho, arquivo, Q_Cabecalho, Q_Produto);
+    const auto [header, detail] = bindFileQueries(FileKind::Produtos, codigo_empresa, QDate(), QDate());
+    writeFile(caminho, arquivo, *header, *detail);
 }
 
 void TF_IntegracaoNeoGridDataModule::gerar_arquivo_cds(int codigo_empresa, const QString &caminho, const QString &arquivo)
 {
-    bindRunParameters(Q_Cabecalho, codigo_empresa);
-    bindRunParameters(Q_CDS, codigo_empresa);
-    writeFile(caminho, arquivo, Q_Cabecalho, Q_CDS);
+    const auto [header, detail] = bindFileQueries(FileKind::Cds, codigo_empresa, QDate(), QDate());
+    writeFile(caminho, arquivo, *header, *detail);
 }
 
 void TF_IntegracaoNeoGridDataModule::gerar_arquivo_estoque(int codigo_empresa, const QString &caminho, const QString &arquivo,
                                                            const QDate &data_inicial, const QDate &data_final)
 {
-    bindRunParameters(Q_CabecalhoMovimento, codigo_empresa, data_inicial, data_final);
-    bindRunParameters(Q_PosicaoEstoque, codigo_empresa, data_inicial, data_final);
-    writeFile(caminho, arquivo, Q_CabecalhoMovimento, Q_PosicaoEstoque);
+    const auto [header, detail] = bindFileQueries(FileKind::Estoque, codigo_empresa, data_inicial, data_final);
+    writeFile(caminho, arquivo, *header, *detail);
 }
 
 void TF_IntegracaoNeoGridDataModule::gerar_arquivo_vendas(int codigo_empresa, const QString &caminho, const QString &arquivo,
                                                           const QDate &data_inicial, const QDate &data_final)
 {
-    bindRunParameters(Q_CabecalhoMovimento, codigo_empresa, data_inicial, data_final);
-    bindRunParameters(Q_Vendas, codigo_empresa, data_inicial, data_final);
-    writeFile(caminho, arquivo, Q_CabecalhoMovimento, Q_Vendas);
+    const auto [header, detail] = bindFileQueries(FileKind::Vendas, codigo_empresa, data_inicial, data_final);
+    writeFile(caminho, arquivo, *header, *detail);
 }
 
 void TF_IntegracaoNeoGridDataModule::gerar_arquivo_clientes(int codigo_empresa, const QString &caminho, const QString &arquivo,
                                                             const QDate &data_inicial, const QDate &data_final)
 {
-    bindRunParameters(Q_Cabecalho, codigo_empresa);
-    bindRunParameters(Q_Clientes, codigo_empresa, data_inicial, data_final);
-    writeFile(caminho, arquivo, Q_Cabecalho, Q_Clientes);
+    const auto [header, detail] = bindFileQueries(FileKind::Clientes, codigo_empresa, data_inicial, data_final);
+    writeFile(caminho, arquivo, *header, *detail);
 }
 
-void TF_IntegracaoNeoGridDataModule::writeFile(const QString &caminho, const QString &arquivo, DbQuery &header, DbQuery &detail)
+std::unique_ptr<ExportFile> TF_IntegracaoNeoGridDataModule::fillFile(const QString &caminho, const QString &arquivo,
+                                                                     DbQuery &header, DbQuery &detail)
 {
     struct CloseQueries
     {
@@ -220,21 +236,73 @@ void TF_IntegracaoNeoGridDataModule::writeFile(const QString &caminho, const QSt
         }
     } closeQueries{header, detail, Q_Fim};
 
-    ExportFile file(ExportFile::joinPath(caminho, arquivo));
+    auto file = std::make_unique<ExportFile>(ExportFile::joinPath(caminho, arquivo));
     if (m_observer)
-        m_observer->fileStarted(file.path());
+        m_observer->fileStarted(file->path());
     header.open();
-    adicionar_linhas(header, file);
+    adicionar_linhas(header, *file);
     header.close();
     detail.open();
-    adicionar_linhas(detail, file);
+    adicionar_linhas(detail, *file);
     detail.close();
     Q_Fim.close();
     Q_Fim.open();
-    adicionar_linhas(Q_Fim, file);
+    adicionar_linhas(Q_Fim, *file);
     Q_Fim.close();
-    file.commit();
-    m_filesOfCompany << file.path();
+    return file;
+}
+
+void TF_IntegracaoNeoGridDataModule::writeFile(const QString &caminho, const QString &arquivo, DbQuery &header, DbQuery &detail)
+{
+    const std::unique_ptr<ExportFile> file = fillFile(caminho, arquivo, header, detail);
+    file->commit();
+    m_filesOfCompany << file->path();
+}
+
+QVector<TF_IntegracaoNeoGridDataModule::SelectedCompany> TF_IntegracaoNeoGridDataModule::selectCompanies(int codigo_empresa,
+                                                                                                         const QDate &data_final)
+{
+    struct CloseCompanies
+    {
+        DbQuery &q;
+        ~CloseCompanies() { q.close(); }
+    } closeCompanies{Q_EmpresaSelecionada};
+    Q_EmpresaSelecionada.close();
+    Q_EmpresaSelecionada.paramByName(QStringLiteral("codigo_empresa")).setFloat(codigo_empresa);
+    Q_EmpresaSelecionada.paramByName(QStringLiteral("data_final")).setDateTime(data_final.startOfDay());
+    Q_EmpresaSelecionada.open();
+    QVector<SelectedCompany> companies;
+    for (; !Q_EmpresaSelecionada.eof(); Q_EmpresaSelecionada.next()) {
+        SelectedCompany c;
+        c.code = Q_EmpresaSelecionada.fieldByName(QStringLiteral("codigo_empresa")).value();
+        c.codigoEmpresa = int(Q_EmpresaSelecionada.fieldByName(QStringLiteral("codigo_empresa")).asInteger());
+        c.folder = Q_EmpresaSelecionada.fieldByName(QStringLiteral("integracao_neogrid_caminho")).asString();
+        for (const char *column : {"nome_arquivo_produtos", "nome_arquivo_cds", "nome_arquivo_estoque", "nome_arquivo_vendas",
+                                   "nome_arquivo_clientes"})
+            c.fileNames << Q_EmpresaSelecionada.fieldByName(QLatin1String(column)).asString();
+        companies.append(c);
+    }
+    return companies;
+}
+
+std::unique_ptr<ExportFile> TF_IntegracaoNeoGridDataModule::writeUncommitted(FileKind kind, const SelectedCompany &company,
+                                                                             const QDate &data_inicial, const QDate &data_final)
+{
+    requireFolder(company.folder);
+    const auto [header, detail] = bindFileQueries(kind, company.codigoEmpresa, data_inicial, data_final);
+    return fillFile(company.folder, company.fileNames.at(int(kind)), *header, *detail);
+}
+
+QString TF_IntegracaoNeoGridDataModule::recordHistory(const QVariant &codigo_empresa, const QString &caminho,
+                                                      const QDate &data_inicial, const QDate &data_final, bool Automatico,
+                                                      const QString &mensagem)
+{
+    try {
+        gravar_historico(codigo_empresa, caminho, data_inicial, data_final, Automatico, mensagem);
+        return QString();
+    } catch (const ModuleError &e) {
+        return singleLine(e.message());
+    }
 }
 
 void TF_IntegracaoNeoGridDataModule::adicionar_linhas(DbQuery &query, ExportFile &file)

@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+#include <utility>
+
 class DbConnection;
 class ExportFile;
 class Notices;
@@ -71,6 +74,30 @@ public:
     /// failed company, or the success box when all succeeded.
     static QString closingMessage(const QVector<CompanyOutcome> &outcomes, bool *failed);
 
+    // --- the pieces of a run, for a run that writes several files at once ---------
+    /// The five files of a company, in the order a run writes them.
+    enum class FileKind { Produtos, Cds, Estoque, Vendas, Clientes };
+    static constexpr int FileKindCount = 5;
+    struct SelectedCompany
+    {
+        QVariant code;         // as the database gave it (for the history row)
+        int codigoEmpresa = 0;
+        QString folder;
+        QStringList fileNames; // one per FileKind
+    };
+    /// The companies of a run, read at once (the query is closed again).
+    QVector<SelectedCompany> selectCompanies(int codigo_empresa, const QDate &data_final);
+    /// Writes one file of a company into its temporary file, not yet committed; throws ModuleError.
+    std::unique_ptr<ExportFile> writeUncommitted(FileKind kind, const SelectedCompany &company, const QDate &data_inicial,
+                                                 const QDate &data_final);
+    /// Appends the company's history row; the database's message (one line) when it could not, else empty.
+    QString recordHistory(const QVariant &codigo_empresa, const QString &caminho, const QDate &data_inicial,
+                          const QDate &data_final, bool Automatico, const QString &mensagem);
+    /// The folder check of a run: throws when the company has no folder.
+    static void requireFolder(const QString &folder);
+    /// A message on one line (a database's message may span several).
+    static QString singleLine(const QString &message);
+
 private:
     void gerar_arquivo_produtos(int codigo_empresa, const QString &caminho, const QString &arquivo);
     void gerar_arquivo_cds(int codigo_empresa, const QString &caminho, const QString &arquivo);
@@ -85,7 +112,12 @@ private:
     /// as a float, the dates as dates.
     static void bindRunParameters(DbQuery &query, int codigo_empresa, const QDate &data_inicial = QDate(),
                                   const QDate &data_final = QDate());
-    /// Header, detail and trailer queries into one file, replacing the earlier file only when all succeeded.
+    /// The header and detail queries of a file, bound to the run's parameters.
+    std::pair<DbQuery *, DbQuery *> bindFileQueries(FileKind kind, int codigo_empresa, const QDate &data_inicial,
+                                                   const QDate &data_final);
+    /// Header, detail and trailer queries into a temporary file, returned uncommitted.
+    std::unique_ptr<ExportFile> fillFile(const QString &caminho, const QString &arquivo, DbQuery &header, DbQuery &detail);
+    /// fillFile, then the file replaces the earlier one.
     void writeFile(const QString &caminho, const QString &arquivo, DbQuery &header, DbQuery &detail);
     /// One line per row from the query's current row on: the values' text forms joined by ";".
     void adicionar_linhas(DbQuery &query, ExportFile &file);

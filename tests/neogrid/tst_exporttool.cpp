@@ -73,6 +73,7 @@ private slots:
         QTest::newRow("default company not a number") << QStringList{"--default-company", "abc"} << true << "--default-company 'abc' is not";
         QTest::newRow("default company nan") << QStringList{"--default-company", "nan"} << true << "--default-company 'nan' is not";
         QTest::newRow("default company inf") << QStringList{"--default-company", "inf"} << true << "--default-company 'inf' is not";
+        QTest::newRow("no jobs") << QStringList{"--jobs", "0"} << true << "--jobs '0' is not a number from 1 to 32";
         QTest::newRow("date with a time") << QStringList{"--from", "2026-12-01T10:00"} << true << "--from '2026-12-01T10:00' is not a date";
         QTest::newRow("password option") << QStringList{"--password", "x"} << true << "Unknown option 'password'";
     }

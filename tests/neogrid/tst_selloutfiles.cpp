@@ -5,6 +5,7 @@
 #include "DbQuery.h"
 #include "ExportFile.h"
 #include "IntegracaoNeoGridDataModule.h"
+#include "ParallelRun.h"
 #include "ScriptedNotices.h"
 #include "SellOutFixture.h"
 
@@ -301,6 +302,66 @@ private slots:
         for (const CompanyOutcome &o : again)
             QVERIFY2(o.succeeded() && o.historyError.isEmpty(), qPrintable(o.message + o.historyError));
         QCOMPARE(fileBytes(dir.filePath("07_ACC_SELLOUT_20240331.txt")), expectedBytes("07_ACC_SELLOUT_20240331.txt"));
+    }
+
+    // Several sessions at once give the outcome of a sequential run: the same
+    // bytes, the same files kept and discarded, the same history, failures included.
+    void parallelRunMatchesTheSequentialRun()
+    {
+        m_db->adminExec(QStringLiteral(
+            "alter function telka_mat.estoque_atual_almoxarifado(numeric, numeric, timestamp) rename to estoque_original;"
+            "create function telka_mat.estoque_atual_almoxarifado(p_material numeric, p_almoxarifado numeric, p_data timestamp)"
+            " returns numeric language plpgsql as $$ begin"
+            "  if p_material = 12 then raise exception 'estoque indisponivel'; end if;"
+            "  return telka_mat.estoque_original(p_material, p_almoxarifado, p_data); end $$;"
+            "grant execute on function telka_mat.estoque_atual_almoxarifado(numeric, numeric, timestamp),"
+            " telka_mat.estoque_original(numeric, numeric, timestamp) to telka_user;"));
+        struct Result
+        {
+            QVector<CompanyOutcome> outcomes;
+            QMap<QString, QByteArray> files; // company/name -> bytes
+            QString history;
+        };
+        auto runInto = [&](const QString &root, int jobs) {
+            for (int company : {7, 8, 123}) {
+                const QString dir = QDir(root).filePath(QString::number(company));
+                QDir().mkpath(dir);
+                setFolder(company, dir);
+            }
+            QFile earlier(QDir(root).filePath(QStringLiteral("7/07_ACC_SELLOUT_20240331.txt")));
+            earlier.open(QIODevice::WriteOnly);
+            earlier.write("earlier run\r\n");
+            earlier.close();
+            m_db->adminExec(QStringLiteral("delete from telka_ven.historico_neogrid"));
+            Result r;
+            r.outcomes = jobs == 1 ? run(0, true) : ParallelRun(*m_connection, jobs).gerar_arquivos(0, m_from, m_to);
+            for (int company : {7, 8, 123}) {
+                const QString dir = QDir(root).filePath(QString::number(company));
+                for (const QString &name : filesIn(dir))
+                    r.files.insert(QString::number(company) + QLatin1Char('/') + name, fileBytes(QDir(dir).filePath(name)));
+            }
+            r.history = m_db->adminValue(QStringLiteral(
+                "select string_agg(codigo_empresa || ':' || coalesce(mensagem_integracao, 'ok') || ':' || automatico, '|'"
+                " order by id_historico_neogrid) from telka_ven.historico_neogrid")).toString();
+            return r;
+        };
+        const Result sequential = runInto(m_dir->filePath(QStringLiteral("sequencial")), 1);
+        const Result parallel = runInto(m_dir->filePath(QStringLiteral("paralelo")), 4);
+        m_db->adminExec(QStringLiteral(
+            "drop function telka_mat.estoque_atual_almoxarifado(numeric, numeric, timestamp);"
+            "alter function telka_mat.estoque_original(numeric, numeric, timestamp) rename to estoque_atual_almoxarifado;"));
+
+        QCOMPARE(parallel.outcomes.size(), sequential.outcomes.size());
+        for (int i = 0; i < sequential.outcomes.size(); ++i) {
+            QCOMPARE(parallel.outcomes.at(i).codigoEmpresa, sequential.outcomes.at(i).codigoEmpresa);
+            QCOMPARE(parallel.outcomes.at(i).message, sequential.outcomes.at(i).message);
+            QCOMPARE(parallel.outcomes.at(i).files.size(), sequential.outcomes.at(i).files.size());
+        }
+        QVERIFY(sequential.outcomes.first().message.contains(QLatin1String("estoque indisponivel")));
+        QCOMPARE(parallel.files.keys(), sequential.files.keys()); // no temporary file either
+        QCOMPARE(parallel.files, sequential.files);
+        QCOMPARE(parallel.files.value(QStringLiteral("7/07_ACC_SELLOUT_20240331.txt")), QByteArray("earlier run\r\n"));
+        QCOMPARE(parallel.history, sequential.history);
     }
 
     void missingHistorySequenceIsIgnored()

@@ -1,0 +1,118 @@
+#include "ParallelRun.h"
+
+#include "DbConnection.h"
+#include "ExportFile.h"
+#include "GlobalLibrary.h"
+#include "ModuleError.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Kind = TF_IntegracaoNeoGridDataModule::FileKind;
+constexpr int kKinds = TF_IntegracaoNeoGridDataModule::FileKindCount;
+
+// What became of one file of one company.
+struct FileResult
+{
+    std::unique_ptr<ExportFile> file; // complete, not yet committed
+    QString error;                    // the reason it failed
+    bool done = false;
+};
+
+} // namespace
+
+ParallelRun::ParallelRun(DbConnection &connection, int jobs)
+    : m_connection(connection)
+    , m_jobs(std::max(1, jobs))
+{
+}
+
+QVector<CompanyOutcome> ParallelRun::gerar_arquivos(int codigo_empresa, const QDate &data_inicial, const QDate &data_final)
+{
+    TF_IntegracaoNeoGridDataModule main(m_connection, nullptr);
+    const QVector<TF_IntegracaoNeoGridDataModule::SelectedCompany> companies = main.selectCompanies(codigo_empresa, data_final);
+
+    // One task per file, companies in order, each company's files in the layouts' order.
+    std::vector<std::vector<FileResult>> results(size_t(companies.size()));
+    for (auto &company : results)
+        company.resize(kKinds);
+    std::vector<std::atomic<bool>> failed(size_t(companies.size()));
+    std::atomic<int> next{0};
+    const int tasks = int(companies.size()) * kKinds;
+    QThread *mainThread = QThread::currentThread();
+
+    auto work = [&] {
+        // A session of its own, prepared as the shared connection's sessions are.
+        DbConnection connection;
+        connection.copyParametersFrom(m_connection);
+        connection.setAfterConnect(&TGlobal_Library::DBXConnectionAfterConnect);
+        std::unique_ptr<TF_IntegracaoNeoGridDataModule> writer;
+        for (int task = next++; task < tasks; task = next++) {
+            const int c = task / kKinds;
+            FileResult &result = results[size_t(c)][size_t(task % kKinds)];
+            // A company with a failed file keeps none after it: no need to write them.
+            if (!failed[size_t(c)]) {
+                try {
+                    if (!writer)
+                        writer = std::make_unique<TF_IntegracaoNeoGridDataModule>(connection, nullptr);
+                    result.file = writer->writeUncommitted(Kind(task % kKinds), companies.at(c), data_inicial, data_final);
+                    result.file->moveToThread(mainThread);
+                } catch (const ModuleError &e) {
+                    result.error = TF_IntegracaoNeoGridDataModule::singleLine(e.message());
+                    failed[size_t(c)] = true;
+                } catch (const std::exception &e) {
+                    result.error = TF_IntegracaoNeoGridDataModule::singleLine(QString::fromUtf8(e.what()));
+                    failed[size_t(c)] = true;
+                }
+            }
+            result.done = true;
+        }
+        writer.reset();
+        connection.close();
+    };
+    std::vector<std::thread> workers;
+    for (int i = 0; i < std::min(m_jobs, std::max(1, tasks)); ++i)
+        workers.emplace_back(work);
+    for (std::thread &w : workers)
+        w.join();
+
+    // Committed in the layouts' order, as a sequential run would have written them.
+    QVector<CompanyOutcome> outcomes;
+    for (int c = 0; c < companies.size(); ++c) {
+        const auto &company = companies.at(c);
+        CompanyOutcome outcome;
+        outcome.codigoEmpresa = company.codigoEmpresa;
+        outcome.folder = company.folder;
+        if (m_observer)
+            m_observer->companyStarted(outcome.codigoEmpresa, outcome.folder);
+        for (int k = 0; k < kKinds && outcome.succeeded(); ++k) {
+            FileResult &result = results[size_t(c)][size_t(k)];
+            if (!result.file) {
+                outcome.message = QStringLiteral("Erro: ") + result.error;
+                break;
+            }
+            try {
+                result.file->commit();
+                outcome.files << result.file->path();
+            } catch (const ModuleError &e) {
+                outcome.message = QStringLiteral("Erro: ") + TF_IntegracaoNeoGridDataModule::singleLine(e.message());
+            }
+        }
+        for (int k = 0; k < kKinds; ++k)
+            results[size_t(c)][size_t(k)].file.reset(); // what was not committed goes, its temporary file with it
+        outcome.historyError =
+            main.recordHistory(company.code, company.folder, data_inicial, data_final, true, outcome.message);
+        if (m_observer)
+            m_observer->companyFinished(outcome);
+        outcomes.append(outcome);
+    }
+    return outcomes;
+}
