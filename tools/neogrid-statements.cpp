@@ -21,6 +21,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 
 namespace {
@@ -53,6 +55,41 @@ void emitChanges(const QString &table, const QVector<QPair<QString, bool>> &colu
     print(table + QLatin1String(" insert"), build(Kind::Insert, table, row).sql);
     print(table + QLatin1String(" update"), build(Kind::Update, table, row).sql);
     print(table + QLatin1String(" delete"), build(Kind::Delete, table, row).sql);
+}
+
+// psql's script of the run's five files as the database's own floor: each
+// file's header, detail and trailer statements dumped with COPY into DIR/KIND.
+// The run's parameters are psql variables: -v codigo_empresa=N
+// -v data_inicial="'YYYY-MM-DD'" -v data_final="'YYYY-MM-DD'".
+void printFloor(const SqlDialect &d, const QString &folder)
+{
+    const QList<std::pair<const char *, QStringList>> files{
+        {"CADPROD", SellOutQueries::cabecalho(d) + QStringList{QStringLiteral(";")} + SellOutQueries::produto(d)},
+        {"CADSITE", SellOutQueries::cabecalho(d) + QStringList{QStringLiteral(";")} + SellOutQueries::cds(d)},
+        {"POSESTQ", SellOutQueries::cabecalhoMovimento(d) + QStringList{QStringLiteral(";")} + SellOutQueries::posicaoEstoque(d)},
+        {"SELLOUT", SellOutQueries::cabecalhoMovimento(d) + QStringList{QStringLiteral(";")} + SellOutQueries::vendas(d)},
+        {"PDVS", SellOutQueries::cabecalho(d) + QStringList{QStringLiteral(";")} + SellOutQueries::clientes(d)},
+    };
+    // Parameter names are case-blind to the module and case-sensitive to psql.
+    QSet<QString> spellings;
+    static const QRegularExpression parameter(QStringLiteral("(?<!:):([A-Za-z_][A-Za-z0-9_]*)"));
+    for (const auto &file : files) {
+        auto it = parameter.globalMatch(file.second.join(QLatin1Char('\n')));
+        while (it.hasNext())
+            spellings.insert(it.next().captured(1));
+    }
+    for (const QString &name : spellings) {
+        if (name != name.toLower())
+            out() << "\\set " << name << " :" << name.toLower() << "\n";
+    }
+    for (const auto &[kind, lines] : files) {
+        out() << "\\o " << folder << '/' << kind << ".txt\n";
+        const QString text = lines.join(QLatin1Char('\n'));
+        for (const QString &statement : text.split(QStringLiteral("\n;\n")))
+            out() << "COPY (\n" << statement << "\n) TO STDOUT;\n";
+        out() << "COPY (\n" << SellOutQueries::fim(d).join(QLatin1Char('\n')) << "\n) TO STDOUT;\n";
+    }
+    out() << "\\o\n";
 }
 
 void emitRun(const SqlDialect &d)
@@ -127,7 +164,8 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addOptions({{"dialect", "oracle or postgres.", "NAME"},
                        {"run-only", "Only the generation run's statements."},
-                       {"with-role", "Also the statement that enables the role (its password shown as PASSWORD)."}});
+                       {"with-role", "Also the statement that enables the role (its password shown as PASSWORD)."},
+                       {"psql-floor", "A psql script that dumps the run's files with COPY into DIR (the benchmark's floor).", "DIR"}});
     parser.process(app);
     const QString dialect = parser.value("dialect");
     if (dialect != QLatin1String("oracle") && dialect != QLatin1String("postgres")) {
@@ -135,6 +173,11 @@ int main(int argc, char *argv[])
         return 2;
     }
     const SqlDialect &d = dialect == QLatin1String("oracle") ? SqlDialect::oracle() : SqlDialect::postgres();
+    if (parser.isSet("psql-floor")) {
+        printFloor(d, parser.value("psql-floor"));
+        out().flush();
+        return 0;
+    }
     emitRun(d);
     if (!parser.isSet("run-only"))
         emitEverythingElse(d, parser.isSet("with-role"));

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The generation run against the database's own floor. For synthetic data
+# sets (one company of each size in SIZES, default 10,000, 100,000 and
+# 1,000,000 sale items; and COMPANIES companies of COMPANY_ITEMS items each,
+# default 30 × 50,000) it measures, as the median of RUNS runs (default 3):
+#   floor  the run's own statements (PostgreSQL dialect: each file's header,
+#          detail and trailer) dumped back to back by psql with COPY to files;
+#   run    the whole automatic run through neogrid-export (--jobs 1, and
+#          --jobs 4 for the many-company set);
+#   peak   the run's peak resident memory.
+# Prints one table; see bench/README.md.
+#
+#   bench/floor.sh
+#   SIZES="10000 100000" COMPANIES=5 COMPANY_ITEMS=10000 RUNS=1 bench/floor.sh   # a quick look
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+source "$ROOT/scripts/lib/common.sh"
+SIZES=${SIZES:-"10000 100000 1000000"}
+COMPANIES=${COMPANIES:-30}
+COMPANY_ITEMS=${COMPANY_ITEMS:-50000}
+RUNS=${RUNS:-3}
+FROM=2026-11-01
+TO=2026-11-30
+
+ensure_packages time
+ensure_user_locale
+build "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=Release
+pg_start
+export NEOGRID_DRIVER=QPSQL LC_ALL=$USER_LOCALE
+WORK="$ROOT/build-bench/floor"
+rm -rf "$WORK" && mkdir -p "$WORK"
+"$ROOT/build-bench/tools/neogrid-statements" --dialect postgres --psql-floor "$WORK/floor-out" >"$WORK/floor.sql"
+
+median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+now() { date +%s.%N; }
+
+# floor DB COMPANY...: seconds of psql dumping the companies' files one after the other
+floor() {
+    local db=$1; shift
+    local start; start=$(now)
+    for company in "$@"; do
+        mkdir -p "$WORK/floor-out"
+        psql -q -X -v ON_ERROR_STOP=1 -d "$db" -v codigo_empresa="$company" \
+            -v data_inicial="'$FROM'" -v data_final="'$TO'" -f "$WORK/floor.sql" >/dev/null
+    done
+    echo "$(now) - $start" | bc
+}
+
+# run DB JOBS COMPANY(0: all): "seconds peak-KB lines" of neogrid-export
+run() {
+    local db=$1 jobs=$2 company=$3
+    rm -rf "$WORK/out-$db" && mkdir -p "$WORK/out-$db"
+    psql -q -X -v ON_ERROR_STOP=1 -d "$db" -v dir="$WORK/out-$db" >/dev/null <<'SQL'
+update telka_fis.empresa set integracao_neogrid_caminho = :'dir' || '/' || codigo_empresa;
+SQL
+    psql -q -X -d "$db" -c "select codigo_empresa from telka_fis.empresa" -At | while read -r c; do mkdir -p "$WORK/out-$db/$c"; done
+    /usr/bin/time -f '%e %M' -o "$WORK/time" "$ROOT/build-bench/tools/neogrid-export" --db "postgresql://127.0.0.1:$PGPORT/$db" \
+        --user "$NEOGRID_TEST_USER" --company "$company" --from "$FROM" --to "$TO" --jobs "$jobs" >/dev/null
+    echo "$(cat "$WORK/time") $(cat "$WORK/out-$db"/*/*.txt | wc -l)"
+}
+
+# measure LABEL DB JOBS COMPANY FLOOR-COMPANIES...
+measure() {
+    local label=$1 db=$2 jobs=$3 company=$4; shift 4
+    local floors=() times=() peaks=() lines=0
+    for _ in $(seq "$RUNS"); do
+        floors+=("$(floor "$db" "$@")")
+        read -r t p l < <(run "$db" "$jobs" "$company")
+        times+=("$t"); peaks+=("$p"); lines=$l
+    done
+    local f t p
+    f=$(printf '%s\n' "${floors[@]}" | median)
+    t=$(printf '%s\n' "${times[@]}" | median)
+    p=$(printf '%s\n' "${peaks[@]}" | median)
+    printf '| %s | %d | %.2f | %.2f | %.2f | %.1f | %d |\n' "$label" "$jobs" "$f" "$t" "$(echo "$t / $f" | bc -l)" \
+        "$(echo "$p / 1024" | bc -l)" "$lines" >>"$WORK/table"
+}
+
+: >"$WORK/table"
+for size in $SIZES; do
+    db="items_$size"
+    log "data set: one company, $size sale items"
+    load_database "$db"
+    psql -q -X -v ON_ERROR_STOP=1 -v items="$size" -v empresa=900 -d "$db" -f "$ROOT/db/generate.sql" >/dev/null
+    psql -q -X -d "$db" -c "vacuum analyze" >/dev/null
+    measure "1 company × $size items" "$db" 1 900 900
+done
+if [ "$COMPANIES" -gt 0 ]; then
+    db=companies
+    log "data set: $COMPANIES companies × $COMPANY_ITEMS sale items"
+    load_database "$db"
+    codes=()
+    for i in $(seq 1 "$COMPANIES"); do
+        codes+=($((900 + i)))
+        psql -q -X -v ON_ERROR_STOP=1 -v items="$COMPANY_ITEMS" -v empresa=$((900 + i)) -d "$db" -f "$ROOT/db/generate.sql" >/dev/null
+    done
+    psql -q -X -d "$db" -c "vacuum analyze" >/dev/null
+    measure "$COMPANIES companies × $COMPANY_ITEMS items" "$db" 1 0 "${codes[@]}"
+    measure "$COMPANIES companies × $COMPANY_ITEMS items" "$db" 4 0 "${codes[@]}"
+fi
+
+echo
+echo "$(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), medians of $RUNS runs"
+echo
+echo "| Data set | jobs | floor s | run s | run/floor | peak MB | lines written |"
+echo "|---|---|---|---|---|---|---|"
+cat "$WORK/table"
