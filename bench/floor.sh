@@ -25,7 +25,7 @@ ensure_packages time
 ensure_user_locale
 build "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=Release
 pg_start
-export NEOGRID_DRIVER=QPSQL LC_ALL=$USER_LOCALE
+export NEOGRID_DRIVER=QPSQL LC_ALL=C.UTF-8 # this script's own numbers; the run itself in the users' locale
 WORK="$ROOT/build-bench/floor"
 rm -rf "$WORK" && mkdir -p "$WORK"
 "$ROOT/build-bench/tools/neogrid-statements" --dialect postgres --psql-floor "$WORK/floor-out" >"$WORK/floor.sql"
@@ -53,7 +53,7 @@ run() {
 update telka_fis.empresa set integracao_neogrid_caminho = :'dir' || '/' || codigo_empresa;
 SQL
     psql -q -X -d "$db" -c "select codigo_empresa from telka_fis.empresa" -At | while read -r c; do mkdir -p "$WORK/out-$db/$c"; done
-    /usr/bin/time -f '%e %M' -o "$WORK/time" "$ROOT/build-bench/tools/neogrid-export" --db "postgresql://127.0.0.1:$PGPORT/$db" \
+    LC_ALL=$USER_LOCALE /usr/bin/time -f '%e %M' -o "$WORK/time" "$ROOT/build-bench/tools/neogrid-export" --db "postgresql://127.0.0.1:$PGPORT/$db" \
         --user "$NEOGRID_TEST_USER" --company "$company" --from "$FROM" --to "$TO" --jobs "$jobs" >/dev/null
     echo "$(cat "$WORK/time") $(cat "$WORK/out-$db"/*/*.txt | wc -l)"
 }
