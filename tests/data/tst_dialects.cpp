@@ -50,6 +50,15 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, params.byName("data_inicial"));
     }
 
+    // Qt's Oracle driver fetches one row per round trip unless it is told to prefetch.
+    void oracleConnectionPrefetches()
+    {
+        const QString options = OracleDialect().connectOptions();
+        QVERIFY(options.contains(QLatin1String("OCI_ATTR_PREFETCH_ROWS=1000;")));
+        QVERIFY(options.contains(QLatin1String("OCI_ATTR_PREFETCH_MEMORY=")));
+        QCOMPARE(PostgresDialect().connectOptions(), QString());
+    }
+
     void postgresMarkers()
     {
         const QString sql = "select :a, :B, :A from t where x = :b";

@@ -364,6 +364,20 @@ private slots:
         QCOMPARE(parallel.history, sequential.history);
     }
 
+    // The history row is appended without reading the history: the run's cost does not grow with it.
+    void historyAppendReadsNoHistory()
+    {
+        m_db->adminExec(QStringLiteral("insert into telka_ven.historico_neogrid (id_historico_neogrid, codigo_empresa)"
+                                       " select 100000 + g, 7 from generate_series(1, 2000) g"));
+        QStringList sent;
+        m_connection->setStatementTrace([&sent](const QString &statement) { sent << statement; });
+        run(123, true);
+        m_connection->setStatementTrace(nullptr);
+        const QStringList reads = sent.filter(QStringLiteral("from telka_ven.historico_neogrid"));
+        QCOMPARE(reads, QStringList{QStringLiteral("select * from telka_ven.historico_neogrid where 1 = 0")});
+        QCOMPARE(historyRows(QStringLiteral("codigo_empresa = 123")), 1);
+    }
+
     void missingHistorySequenceIsIgnored()
     {
         m_db->adminExec(QStringLiteral("alter sequence telka_ven.sq_historico_neogrid rename to sq_guardada"));
