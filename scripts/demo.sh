@@ -12,14 +12,7 @@ build "$ROOT/build"
 
 pg_start
 log "loading the stand-in schema and the demo data"
-load_database telka "$ROOT/db/demo.sql"
-
-EXPORT_DIR="$ROOT/export"
-mkdir -p "$EXPORT_DIR"
-for company in 1 2 3 5 123; do mkdir -p "$EXPORT_DIR/$company"; done
-psql -q -X -v ON_ERROR_STOP=1 -d telka -v dir="$EXPORT_DIR" >/dev/null <<'SQL'
-update telka_fis.empresa set integracao_neogrid_caminho = :'dir' || '/' || codigo_empresa;
-SQL
+load_demo_database
 
 export NEOGRID_DRIVER=QPSQL
 log "generation run for every company, 01/12/2026 to 14/12/2026, under $USER_LOCALE"

@@ -148,6 +148,17 @@ create role neogrid_app login password :'pw';
 SQL
 }
 
+# load_demo_database: database "telka" with the demo data, each company's
+# folder under export/ (EXPORT_DIR).
+load_demo_database() {
+    load_database telka "$ROOT/db/demo.sql"
+    EXPORT_DIR="$ROOT/export"
+    for company in 1 2 3 5 123; do mkdir -p "$EXPORT_DIR/$company"; done
+    psql -q -X -v ON_ERROR_STOP=1 -d telka -v dir="$EXPORT_DIR" >/dev/null <<'SQL'
+update telka_fis.empresa set integracao_neogrid_caminho = :'dir' || '/' || codigo_empresa;
+SQL
+}
+
 # load_database NAME [extra sql files...]: the stand-in schema, then the files.
 load_database() {
     local name=$1; shift

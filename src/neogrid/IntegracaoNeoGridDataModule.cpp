@@ -90,37 +90,24 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
                                                                        const QDate &data_final, bool Automatico)
 {
     QVector<CompanyOutcome> outcomes;
-    struct CloseCompanies
-    {
-        DbQuery &q;
-        ~CloseCompanies() { q.close(); }
-    } closeCompanies{Q_EmpresaSelecionada};
-
     // Read the companies first: the writers need the connection for themselves.
-    Q_EmpresaSelecionada.close();
-    Q_EmpresaSelecionada.paramByName(QStringLiteral("codigo_empresa")).setFloat(codigo_empresa);
-    Q_EmpresaSelecionada.paramByName(QStringLiteral("data_final")).setDateTime(data_final.startOfDay());
-    Q_EmpresaSelecionada.open();
-
-    for (; !Q_EmpresaSelecionada.eof(); Q_EmpresaSelecionada.next()) {
+    for (const SelectedCompany &company : selectCompanies(codigo_empresa, data_final)) {
         CompanyOutcome outcome;
-        const QVariant companyValue = Q_EmpresaSelecionada.fieldByName(QStringLiteral("codigo_empresa")).value();
-        outcome.codigoEmpresa = int(Q_EmpresaSelecionada.fieldByName(QStringLiteral("codigo_empresa")).asInteger());
-        outcome.folder = Q_EmpresaSelecionada.fieldByName(QStringLiteral("integracao_neogrid_caminho")).asString();
-        auto fileName = [this](const char *column) {
-            return Q_EmpresaSelecionada.fieldByName(QLatin1String(column)).asString();
-        };
+        const QVariant companyValue = company.code;
+        outcome.codigoEmpresa = company.codigoEmpresa;
+        outcome.folder = company.folder;
+        auto fileName = [&company](FileKind kind) { return company.fileNames.at(int(kind)); };
         if (m_observer)
             m_observer->companyStarted(outcome.codigoEmpresa, outcome.folder);
 
         m_filesOfCompany.clear();
         try {
             requireFolder(outcome.folder);
-            gerar_arquivo_produtos(outcome.codigoEmpresa, outcome.folder, fileName("nome_arquivo_produtos"));
-            gerar_arquivo_cds(outcome.codigoEmpresa, outcome.folder, fileName("nome_arquivo_cds"));
-            gerar_arquivo_estoque(outcome.codigoEmpresa, outcome.folder, fileName("nome_arquivo_estoque"), data_inicial, data_final);
-            gerar_arquivo_vendas(outcome.codigoEmpresa, outcome.folder, fileName("nome_arquivo_vendas"), data_inicial, data_final);
-            gerar_arquivo_clientes(outcome.codigoEmpresa, outcome.folder, fileName("nome_arquivo_clientes"), data_inicial, data_final);
+            gerar_arquivo_produtos(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Produtos));
+            gerar_arquivo_cds(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Cds));
+            gerar_arquivo_estoque(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Estoque), data_inicial, data_final);
+            gerar_arquivo_vendas(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Vendas), data_inicial, data_final);
+            gerar_arquivo_clientes(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Clientes), data_inicial, data_final);
             outcome.message.clear();
         } catch (const ModuleError &e) {
             outcome.message = QStringLiteral("Erro: ") + singleLine(e.message());

@@ -32,6 +32,18 @@ class CachedUpdatesTest : public QObject
     }
 
     // The enabled products of company 1 with two looked-up product columns.
+    // Two changes, the second one a row the database refuses (a duplicate key); the appended row stays in insert state.
+    static void changeFirstAndAppendDuplicate(DbQuery &q)
+    {
+        q.edit();
+        q.fieldByName("integracao_ativa").setValue(0);
+        q.post();
+        q.append();
+        q.fieldByName("id_produto_neogrid").setValue(2);
+        q.fieldByName("codigo_empresa").setValue(1);
+        q.fieldByName("sequencial_produto").setValue(3);
+    }
+
     void openProducts(DbQuery &q)
     {
         q.setSql({QStringLiteral("select pn.*, p.codigo_produto, p.descricao"),
@@ -189,13 +201,7 @@ private slots:
     {
         DbQuery q(m_connection.get());
         openProducts(q);
-        q.edit();
-        q.fieldByName("integracao_ativa").setValue(0);
-        q.post();
-        q.append();
-        q.fieldByName("id_produto_neogrid").setValue(2); // duplicate key
-        q.fieldByName("codigo_empresa").setValue(1);
-        q.fieldByName("sequencial_produto").setValue(3);
+        changeFirstAndAppendDuplicate(q);
         q.post();
 
         m_connection->startTransaction();
@@ -220,13 +226,7 @@ private slots:
     {
         DbQuery q(m_connection.get());
         openProducts(q);
-        q.edit();
-        q.fieldByName("integracao_ativa").setValue(0);
-        q.post();
-        q.append();
-        q.fieldByName("id_produto_neogrid").setValue(2); // duplicate key
-        q.fieldByName("codigo_empresa").setValue(1);
-        q.fieldByName("sequencial_produto").setValue(3); // left in insert state: save posts it
+        changeFirstAndAppendDuplicate(q); // left in insert state: save posts it
         const QString error = errorOf([&] { q.save(); });
         QVERIFY2(error.contains(QLatin1String("duplicate key")), qPrintable(error));
         QVERIFY(!m_connection->inTransaction());

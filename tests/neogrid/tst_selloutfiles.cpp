@@ -50,6 +50,26 @@ class SellOutFilesTest : public QObject
         return m_db->adminValue(QStringLiteral("select count(*) from telka_ven.historico_neogrid where ") + where).toInt();
     }
 
+    // The stock function fails for material 12 (a product of company 7) with a message over several lines.
+    void breakStockOfMaterial12()
+    {
+        m_db->adminExec(QStringLiteral(
+            "alter function telka_mat.estoque_atual_almoxarifado(numeric, numeric, timestamp) rename to estoque_original;"
+            "create function telka_mat.estoque_atual_almoxarifado(p_material numeric, p_almoxarifado numeric, p_data timestamp)"
+            " returns numeric language plpgsql as $$ begin"
+            "  if p_material = 12 then raise exception 'estoque indisponivel'; end if;"
+            "  return telka_mat.estoque_original(p_material, p_almoxarifado, p_data); end $$;"
+            "grant execute on function telka_mat.estoque_atual_almoxarifado(numeric, numeric, timestamp),"
+            " telka_mat.estoque_original(numeric, numeric, timestamp) to telka_user;"));
+    }
+
+    void restoreStock()
+    {
+        m_db->adminExec(QStringLiteral(
+            "drop function telka_mat.estoque_atual_almoxarifado(numeric, numeric, timestamp);"
+            "alter function telka_mat.estoque_original(numeric, numeric, timestamp) rename to estoque_atual_almoxarifado;"));
+    }
+
     QStringList filesIn(const QString &path) const { return QDir(path).entryList(QDir::Files, QDir::Name); }
 
     static QByteArray sortedLines(QByteArray bytes)
@@ -205,18 +225,9 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("earlier run\r\n");
         }
-        m_db->adminExec(QStringLiteral(
-            "alter function telka_mat.estoque_atual_almoxarifado(numeric, numeric, timestamp) rename to estoque_original;"
-            "create function telka_mat.estoque_atual_almoxarifado(p_material numeric, p_almoxarifado numeric, p_data timestamp)"
-            " returns numeric language plpgsql as $$ begin"
-            "  if p_material = 12 then raise exception 'estoque indisponivel'; end if;"
-            "  return telka_mat.estoque_original(p_material, p_almoxarifado, p_data); end $$;"
-            "grant execute on function telka_mat.estoque_atual_almoxarifado(numeric, numeric, timestamp),"
-            " telka_mat.estoque_original(numeric, numeric, timestamp) to telka_user;"));
+        breakStockOfMaterial12();
         const QVector<CompanyOutcome> outcomes = run(7, true);
-        m_db->adminExec(QStringLiteral(
-            "drop function telka_mat.estoque_atual_almoxarifado(numeric, numeric, timestamp);"
-            "alter function telka_mat.estoque_original(numeric, numeric, timestamp) rename to estoque_atual_almoxarifado;"));
+        restoreStock();
 
         QCOMPARE(outcomes.size(), 1);
         QVERIFY2(outcomes.first().message.startsWith(QLatin1String("Erro: ")), qPrintable(outcomes.first().message));
@@ -308,14 +319,7 @@ private slots:
     // bytes, the same files kept and discarded, the same history, failures included.
     void parallelRunMatchesTheSequentialRun()
     {
-        m_db->adminExec(QStringLiteral(
-            "alter function telka_mat.estoque_atual_almoxarifado(numeric, numeric, timestamp) rename to estoque_original;"
-            "create function telka_mat.estoque_atual_almoxarifado(p_material numeric, p_almoxarifado numeric, p_data timestamp)"
-            " returns numeric language plpgsql as $$ begin"
-            "  if p_material = 12 then raise exception 'estoque indisponivel'; end if;"
-            "  return telka_mat.estoque_original(p_material, p_almoxarifado, p_data); end $$;"
-            "grant execute on function telka_mat.estoque_atual_almoxarifado(numeric, numeric, timestamp),"
-            " telka_mat.estoque_original(numeric, numeric, timestamp) to telka_user;"));
+        breakStockOfMaterial12();
         struct Result
         {
             QVector<CompanyOutcome> outcomes;
@@ -347,9 +351,7 @@ private slots:
         };
         const Result sequential = runInto(m_dir->filePath(QStringLiteral("sequencial")), 1);
         const Result parallel = runInto(m_dir->filePath(QStringLiteral("paralelo")), 4);
-        m_db->adminExec(QStringLiteral(
-            "drop function telka_mat.estoque_atual_almoxarifado(numeric, numeric, timestamp);"
-            "alter function telka_mat.estoque_original(numeric, numeric, timestamp) rename to estoque_atual_almoxarifado;"));
+        restoreStock();
 
         QCOMPARE(parallel.outcomes.size(), sequential.outcomes.size());
         for (int i = 0; i < sequential.outcomes.size(); ++i) {

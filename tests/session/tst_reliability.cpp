@@ -35,6 +35,17 @@ class ReliabilityTest : public QObject
         return lib;
     }
 
+    // A superuser session of its own on the test database (to hold the set-up's lock).
+    QSqlDatabase adminSession(const QString &connectionName) const
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+        admin.setDatabaseName(m_db->name());
+        admin.setHostName(TestDatabase::requiredEnv("PGHOST"));
+        admin.setPort(TestDatabase::requiredEnv("PGPORT").toInt());
+        admin.setUserName(TestDatabase::requiredEnv("PGUSER"));
+        return admin;
+    }
+
     static QProcess *startHost(const QMap<QString, QString> &env, const QString &uri)
     {
         auto *host = new QProcess;
@@ -80,11 +91,7 @@ private slots:
     void heldSetUpLockEndsInAnError()
     {
         m_db->adminExec(QStringLiteral("select 1")); // the admin connection is open before the lock is taken
-        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("lock-holder"));
-        admin.setDatabaseName(m_db->name());
-        admin.setHostName(TestDatabase::requiredEnv("PGHOST"));
-        admin.setPort(TestDatabase::requiredEnv("PGPORT").toInt());
-        admin.setUserName(TestDatabase::requiredEnv("PGUSER"));
+        QSqlDatabase admin = adminSession(QStringLiteral("lock-holder"));
         QVERIFY(admin.open());
         QSqlQuery hold(admin);
         QVERIFY(hold.exec(QStringLiteral("select pg_advisory_lock(hashtext('telka.set_role'))")));
@@ -158,11 +165,7 @@ private slots:
         m_db->adminExec(QStringLiteral("select pg_reload_conf()"));
 
         // A good session, held at the set-up's lock while the activity view and its command line are read.
-        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("secrets-admin"));
-        admin.setDatabaseName(m_db->name());
-        admin.setHostName(TestDatabase::requiredEnv("PGHOST"));
-        admin.setPort(TestDatabase::requiredEnv("PGPORT").toInt());
-        admin.setUserName(TestDatabase::requiredEnv("PGUSER"));
+        QSqlDatabase admin = adminSession(QStringLiteral("secrets-admin"));
         QVERIFY(admin.open());
         QSqlQuery q(admin);
         QVERIFY(q.exec(QStringLiteral("select pg_advisory_lock(hashtext('telka.set_role'))")));
