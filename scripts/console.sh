@@ -12,13 +12,7 @@ MODE=${1:-modal}
 [ "$MODE" = modal ] || [ "$MODE" = modeless ] || die "usage: scripts/console.sh [modal|modeless]"
 [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || die "no display: run it in a desktop session (or under xvfb-run with a VNC viewer)"
 
-ensure_packages
-ensure_user_locale
-build "$ROOT/build"
-
-pg_start
-log "loading the stand-in schema and the demo data"
-load_demo_database
+start_demo
 
 log "the console ($MODE); close it to stop"
 HOST_APP=()

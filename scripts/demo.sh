@@ -6,13 +6,7 @@
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/lib/common.sh"
 
-ensure_packages
-ensure_user_locale
-build "$ROOT/build"
-
-pg_start
-log "loading the stand-in schema and the demo data"
-load_demo_database
+start_demo
 
 export NEOGRID_DRIVER=QPSQL
 log "generation run for every company, 01/12/2026 to 14/12/2026, under $USER_LOCALE"

@@ -148,6 +148,17 @@ create role neogrid_app login password :'pw';
 SQL
 }
 
+# start_demo: the packages, the users' locale, the build, and a private
+# instance with the demo database (see load_demo_database).
+start_demo() {
+    ensure_packages
+    ensure_user_locale
+    build "$ROOT/build"
+    pg_start
+    log "loading the stand-in schema and the demo data"
+    load_demo_database
+}
+
 # load_demo_database: database "telka" with the demo data, each company's
 # folder under export/ (EXPORT_DIR).
 load_demo_database() {
