@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -64,6 +65,36 @@ QVariant asIs(const QVariant &value, FieldType type)
     return value.toString();
 }
 
+// A number the driver delivers as text ("-12.5", "1e+20") read without
+// Qt's general parser (which looks for "inf", "nan" and group separators
+// first): the same correctly rounded double, much faster; anything else
+// takes Qt's way.
+double driverDouble(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QString) {
+        const QString text = value.toString();
+        char ascii[64];
+        const qsizetype size = text.size();
+        if (size > 0 && size < qsizetype(sizeof ascii)) {
+            const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+            bool plain = true;
+            for (qsizetype i = 0; i < size && plain; ++i) {
+                const char16_t c = in[i];
+                plain = (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 'e' || c == 'E' || c == '+';
+                ascii[i] = char(c);
+            }
+            double d = 0;
+            const char *begin = ascii + (ascii[0] == '+' ? 1 : 0); // from_chars takes no leading '+'
+            if (plain) {
+                const std::from_chars_result r = std::from_chars(begin, ascii + size, d);
+                if (r.ec == std::errc() && r.ptr == ascii + size)
+                    return d;
+            }
+        }
+    }
+    return value.toDouble();
+}
+
 } // namespace
 
 QVariant fromDriver(const QVariant &value, FieldType type)
@@ -81,7 +112,7 @@ QVariant fromDriver(const QVariant &value, FieldType type)
         return canonical.isEmpty() ? QVariant(value.toString()) : QVariant(canonical);
     }
     case FieldType::Double:
-        return value.toDouble();
+        return driverDouble(value);
     case FieldType::DateTime:
         return value.metaType().id() == QMetaType::QDate ? QVariant(value.toDate().startOfDay())
                                                          : QVariant(value.toDateTime());

@@ -38,7 +38,7 @@ ExportFile::ExportFile(const QString &path)
 
 void ExportFile::writeLine(const QString &line)
 {
-    m_pending += AnsiCodePage::encode(line);
+    AnsiCodePage::appendEncoded(line, m_pending);
     m_pending += "\r\n";
     if (m_pending.size() >= kChunk)
         flush();

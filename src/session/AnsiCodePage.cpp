@@ -27,11 +27,22 @@ QString decode(const QByteArray &bytes)
 QByteArray encode(const QString &text)
 {
     QByteArray bytes;
-    bytes.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
+    appendEncoded(text, bytes);
+    return bytes;
+}
+
+void appendEncoded(const QString &text, QByteArray &bytes)
+{
+    // One byte per character at most: written in place, the size fixed at the end.
+    const qsizetype start = bytes.size();
+    bytes.resize(start + text.size());
+    char *out = bytes.data() + start;
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = in[i];
         if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            bytes.append(char(u));
+            *out++ = char(u);
             continue;
         }
         char mapped = '?';
@@ -41,11 +52,11 @@ QByteArray encode(const QString &text)
                 break;
             }
         }
-        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(in[i + 1]))
             ++i; // one '?' for the whole character
-        bytes.append(mapped);
+        *out++ = mapped;
     }
-    return bytes;
+    bytes.resize(out - bytes.constData());
 }
 
 } // namespace AnsiCodePage

@@ -13,5 +13,7 @@ QString decode(const QByteArray &bytes);
 
 /// Text to Windows-1252; a character the code page cannot hold becomes '?'.
 QByteArray encode(const QString &text);
+/// The same, appended to `bytes` (no intermediate array).
+void appendEncoded(const QString &text, QByteArray &bytes);
 
 } // namespace AnsiCodePage
