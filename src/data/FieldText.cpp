@@ -2,47 +2,11 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <charconv>
-#include <string_view>
 #include <cmath>
 
 namespace FieldText {
-
-namespace {
-
-// Joins sign, significant digits and the decimal exponent of the first digit
-// into plain decimal form, dropping trailing zeros of the fraction.
-QString plainDecimal(bool negative, QString digits, int exponent, QChar separator)
-{
-    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
-        digits.chop(1);
-    if (digits == QLatin1String("0"))
-        return QStringLiteral("0");
-
-    QString integerPart;
-    QString fraction;
-    if (exponent >= 0) {
-        const int intDigits = exponent + 1;
-        if (digits.size() <= intDigits) {
-            integerPart = digits + QString(intDigits - digits.size(), QLatin1Char('0'));
-        } else {
-            integerPart = digits.left(intDigits);
-            fraction = digits.mid(intDigits);
-        }
-    } else {
-        integerPart = QStringLiteral("0");
-        fraction = QString(-exponent - 1, QLatin1Char('0')) + digits;
-    }
-    QString result;
-    if (negative)
-        result += QLatin1Char('-');
-    result += integerPart;
-    if (!fraction.isEmpty())
-        result += separator + fraction;
-    return result;
-}
-
-} // namespace
 
 QString formatDouble(double value, QChar decimalSeparator)
 {
@@ -56,18 +20,58 @@ QString formatDouble(double value, QChar decimalSeparator)
     // 15 significant digits, correctly rounded, always with '.' and "e":
     // std::to_chars never reads the process locale (printf would write a
     // comma under a Brazilian LC_NUMERIC).
-    char buffer[64];
-    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
-    const std::string_view text(buffer, std::size_t(r.ptr - buffer)); // [-]d.dddddddddddddde±XX
-    const bool negative = text.front() == '-';
-    const std::string_view body = negative ? text.substr(1) : text;
-    const std::size_t e = body.find('e');
-    QString digits = QString::fromLatin1(body.data(), qsizetype(e));
-    digits.remove(QLatin1Char('.'));
+    char scientific[64];
+    const std::to_chars_result r = std::to_chars(scientific, scientific + sizeof scientific, value,
+                                                 std::chars_format::scientific, 14); // [-]d.dddddddddddddde±XX
+    const char *p = scientific;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    char digits[20];
+    int count = 0;
+    for (; *p != 'e'; ++p) {
+        if (*p != '.')
+            digits[count++] = *p;
+    }
+    ++p; // the exponent of the first digit
     int exponent = 0;
-    const std::string_view exponentText = body.substr(e + 1);
-    std::from_chars(exponentText.data() + (exponentText.front() == '+' ? 1 : 0), exponentText.data() + exponentText.size(), exponent);
-    return plainDecimal(negative, digits, exponent, decimalSeparator);
+    std::from_chars(p + (*p == '+' ? 1 : 0), r.ptr, exponent);
+    while (count > 1 && digits[count - 1] == '0')
+        --count; // no trailing zeros in a fraction
+    if (count == 1 && digits[0] == '0')
+        return QStringLiteral("0");
+
+    // Plain decimal form: at most 309 integer digits, or "0." and 323 zeros before 15 digits.
+    char plain[512];
+    int length = 0;
+    int separatorAt = -1;
+    if (negative)
+        plain[length++] = '-';
+    if (exponent >= 0) {
+        const int integerDigits = exponent + 1;
+        for (int i = 0; i < std::min(count, integerDigits); ++i)
+            plain[length++] = digits[i];
+        for (int i = count; i < integerDigits; ++i)
+            plain[length++] = '0';
+        if (count > integerDigits) {
+            separatorAt = length;
+            plain[length++] = '.';
+            for (int i = integerDigits; i < count; ++i)
+                plain[length++] = digits[i];
+        }
+    } else {
+        plain[length++] = '0';
+        separatorAt = length;
+        plain[length++] = '.';
+        for (int i = 0; i < -exponent - 1; ++i)
+            plain[length++] = '0';
+        for (int i = 0; i < count; ++i)
+            plain[length++] = digits[i];
+    }
+    QString text = QString::fromLatin1(plain, length);
+    if (separatorAt >= 0)
+        text[separatorAt] = decimalSeparator;
+    return text;
 }
 
 QString canonicalDecimal(const QString &text)
