@@ -3,14 +3,12 @@
 #include "DbConnection.h"
 #include "DbError.h"
 #include "DbParams.h"
-#include "DbQuery.h"
 #include "SqlDialect.h"
 
 #include <QSqlDriver>
 
 #include <libpq-fe.h>
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -66,13 +64,7 @@ QString SecretStatement::value(DbConnection &connection, const QString &sql, con
             throw DbError(QStringLiteral("The PostgreSQL connection gives no libpq handle to bind a secret with"));
         return throughLibpq(pg, sql, parsed, values, connection.dialect());
     }
-    DbQuery query(&connection);
-    query.setSecret(true);
-    query.setSql({sql});
-    for (auto v = values.cbegin(); v != values.cend(); ++v) {
-        if (DbParam *p = query.params().find(v.key()))
-            p->setText(v.value());
-    }
-    query.open();
-    return query.isEmpty() || query.field(0).isNull() ? QString() : query.field(0).asString();
+    // Oracle's role statement takes no bind at all (its dialect answers no result either).
+    throw DbError(QStringLiteral("Secret parameters are bound on PostgreSQL connections only, not on %1")
+                      .arg(connection.driverName()));
 }

@@ -9,8 +9,8 @@ class DbConnection;
 // On PostgreSQL the values travel through libpq's own parameter binding, so
 // that no value is ever part of a statement's text: Qt's driver writes bound
 // values into the text of its EXECUTE, where pg_stat_activity and the server
-// log would show them. Other drivers bind as usual. The statement's text is
-// never traced.
+// log would show them. Other drivers are refused: none needs it (Oracle's
+// role statement takes no bind). The statement's text is never traced.
 class SecretStatement
 {
 public:

@@ -14,6 +14,7 @@
 #include "IntegracaoNeoGridReridediPeriodoSelecionado.h"
 #include "ModalScript.h"
 #include "ScreenSupport.h"
+#include "ScriptedDisplay.h"
 #include "ScriptedNotices.h"
 #include "SearchDialog.h"
 #include "ToolBarItems.h"
@@ -55,20 +56,16 @@ public:
 protected:
     int showModal() override
     {
-        show();
-        if (!QTest::qWaitForWindowActive(this))
-            qFatal("the search dialog never became the active window");
-        offered.clear();
-        for (int row = 0; row < cdsMain->recordCount(); ++row) {
-            cdsMain->moveTo(row);
-            offered << cdsMain->field(0).asString();
-        }
-        cdsMain->first();
-        if (script)
-            script(*this);
-        if (isVisible())
-            QDialog::done(QDialog::Rejected);
-        return result();
+        return showScripted(*this, [this] {
+            offered.clear();
+            for (int row = 0; row < cdsMain->recordCount(); ++row) {
+                cdsMain->moveTo(row);
+                offered << cdsMain->field(0).asString();
+            }
+            cdsMain->first();
+            if (script)
+                script(*this);
+        });
     }
 };
 

@@ -8,6 +8,7 @@
 #include "DbQuery.h"
 #include "DetailGrid.h"
 #include "ScreenSupport.h"
+#include "ScriptedDisplay.h"
 #include "ScriptedNotices.h"
 #include "TestDatabase.h"
 #include "ToolBarItems.h"
@@ -64,14 +65,10 @@ public:
 protected:
     int showModal() override
     {
-        show();
-        if (!QTest::qWaitForWindowActive(this))
-            qFatal("the screen never became the active window");
-        if (script)
-            script(*this);
-        if (isVisible())
-            QDialog::done(QDialog::Rejected); // the test's own way out, past the close question
-        return result();
+        return showScripted(*this, [this] {
+            if (script)
+                script(*this);
+        });
     }
 };
 

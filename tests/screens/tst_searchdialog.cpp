@@ -6,6 +6,7 @@
 #include "DbGrids.h"
 #include "DbQuery.h"
 #include "ScreenSupport.h"
+#include "ScriptedDisplay.h"
 #include "ScriptedNotices.h"
 #include "SearchDialog.h"
 #include "TestDatabase.h"
@@ -53,14 +54,10 @@ protected:
     int showModal() override
     {
         shown = true;
-        show();
-        if (!QTest::qWaitForWindowActive(this))
-            qFatal("the screen never became the active window");
-        if (script)
-            script(*this);
-        if (isVisible())
-            QDialog::done(QDialog::Rejected);
-        return result();
+        return showScripted(*this, [this] {
+            if (script)
+                script(*this);
+        });
     }
 };
 

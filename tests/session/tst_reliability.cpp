@@ -25,15 +25,7 @@ class ReliabilityTest : public QObject
 
     std::unique_ptr<TestDatabase> m_db;
 
-    std::unique_ptr<TGlobal_Library> library(const QString &uri) const
-    {
-        auto lib = std::make_unique<TGlobal_Library>();
-        DbConnection &c = lib->DBXConnection();
-        c.setDatabaseName(uri);
-        c.setUserName(TestDatabase::requiredEnv("NEOGRID_TEST_USER"));
-        c.setPassword(TestDatabase::requiredEnv("NEOGRID_PASSWORD"));
-        return lib;
-    }
+    static std::unique_ptr<TGlobal_Library> library(const QString &uri) { return TestDatabase::sessionObject(uri); }
 
     // A superuser session of its own on the test database (to hold the set-up's lock).
     QSqlDatabase adminSession(const QString &connectionName) const

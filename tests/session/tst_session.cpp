@@ -51,13 +51,9 @@ class SessionTest : public QObject
 
     std::unique_ptr<TGlobal_Library> library(const QString &uri, std::optional<QString> company = QStringLiteral("7"))
     {
-        auto lib = std::make_unique<TGlobal_Library>();
-        DbConnection &c = lib->DBXConnection();
-        c.setDatabaseName(uri);
-        c.setUserName(TestDatabase::requiredEnv("NEOGRID_TEST_USER"));
-        c.setPassword(TestDatabase::requiredEnv("NEOGRID_PASSWORD"));
+        auto lib = TestDatabase::sessionObject(uri);
         if (company)
-            c.setParam(QStringLiteral("DEFAULT COMPANY"), *company);
+            lib->DBXConnection().setParam(QStringLiteral("DEFAULT COMPANY"), *company);
         return lib;
     }
 

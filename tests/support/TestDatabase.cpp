@@ -96,6 +96,16 @@ TestDatabase::~TestDatabase()
     }
 }
 
+std::unique_ptr<TGlobal_Library> TestDatabase::sessionObject(const QString &uri)
+{
+    auto lib = std::make_unique<TGlobal_Library>();
+    DbConnection &c = lib->DBXConnection();
+    c.setDatabaseName(uri);
+    c.setUserName(requiredEnv("NEOGRID_TEST_USER"));
+    c.setPassword(requiredEnv("NEOGRID_PASSWORD"));
+    return lib;
+}
+
 QString TestDatabase::uri() const
 {
     return QStringLiteral("postgresql://127.0.0.1:%1/%2").arg(requiredEnv("NEOGRID_TEST_PORT"), m_name);

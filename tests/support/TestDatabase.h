@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "GlobalLibrary.h"
 
 #include <QString>
 
@@ -32,6 +33,9 @@ public:
     /// A QPSQL connection of the module's login user, not yet open; with
     /// `enableRole` its after-connect hook enables the application role.
     std::unique_ptr<DbConnection> connection(bool enableRole = true) const;
+
+    /// A session object whose shared connection (not yet open) goes to `uri` as the module's login user.
+    static std::unique_ptr<TGlobal_Library> sessionObject(const QString &uri);
 
     static QString requiredEnv(const char *name);
 
