@@ -32,4 +32,4 @@ UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --test-dir "$ROOT/build-asan" --output-on-failure --timeout 1200
 
 log "fuzzing, a short run of each target"
-"$ROOT/scripts/fuzz.sh" 20
+NEOGRID_FUZZ_SEED=20261215 "$ROOT/scripts/fuzz.sh" 20

@@ -1,6 +1,6 @@
 // The search dialog's statement rewriting with any statement lines, column
 // names and search texts. Properties: a quoted name is one identifier (its
-// quotes doubled); the search text never becomes part of a statement; the
+// quotes doubled); the statement does not depend on the search text; the
 // rewrites keep the caller's lines before the markers.
 
 #include "OracleDialect.h"
@@ -51,9 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const char *op : {"Iniciado", "Finalizado", "Contendo", "=", "<>"}) {
             for (auto letterCase : {SearchStatement::LetterCase::Upper, SearchStatement::LetterCase::Lower,
                                     SearchStatement::LetterCase::AsTyped}) {
+                // The statement is the same whatever was typed: the text only
+                // ever travels as the bound value.
                 const auto condition = SearchStatement::whereLine(*d, name, QLatin1String(op), text, letterCase);
-                const QString withoutName = QString(condition.sql).remove(d->quotedColumn(name));
-                if (!condition.value.trimmed().isEmpty() && condition.value.size() > 3 && withoutName.contains(condition.value))
+                const auto reference = SearchStatement::whereLine(*d, name, QLatin1String(op), QString(), letterCase);
+                if (condition.sql != reference.sql)
                     std::abort();
             }
         }
