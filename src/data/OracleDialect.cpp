@@ -194,6 +194,16 @@ QString OracleDialect::derivedTable(const QString &select, const QString &alias)
     return alias.isEmpty() ? QStringLiteral("(%1)").arg(select) : QStringLiteral("(%1) %2").arg(select, alias);
 }
 
+QStringList OracleDialect::computedOnce(const QString &name, const QStringList &select) const
+{
+    // Oracle merges a WITH entry into the statement unless the hint asks for
+    // a temporary table.
+    QStringList lines = select;
+    if (!lines.isEmpty() && lines.first().startsWith(QLatin1String("select ")))
+        lines.first().insert(6, QLatin1String(" /*+ materialize */"));
+    return QStringList{name + QStringLiteral(" as (")} << lines << QStringLiteral(")");
+}
+
 SqlDialect::OuterJoin OracleDialect::outerJoin(const QString &table, const QString &leftColumn,
                                                const QString &rightColumn) const
 {

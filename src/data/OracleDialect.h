@@ -46,5 +46,6 @@ public:
     QString asText(const QString &expression) const override;
     QString lobToText(const QString &expression) const override;
     QString derivedTable(const QString &select, const QString &alias) const override;
+    QStringList computedOnce(const QString &name, const QStringList &select) const override;
     OuterJoin outerJoin(const QString &table, const QString &leftColumn, const QString &rightColumn) const override;
 };

@@ -212,6 +212,13 @@ QString PostgresDialect::derivedTable(const QString &select, const QString &alia
     return QStringLiteral("(%1) %2").arg(select, alias.isEmpty() ? QStringLiteral("derived") : alias);
 }
 
+QStringList PostgresDialect::computedOnce(const QString &name, const QStringList &select) const
+{
+    // Since PostgreSQL 12 a WITH entry that is used once is merged into the
+    // statement unless it is marked.
+    return QStringList{name + QStringLiteral(" as materialized (")} << select << QStringLiteral(")");
+}
+
 SqlDialect::OuterJoin PostgresDialect::outerJoin(const QString &table, const QString &leftColumn,
                                                  const QString &rightColumn) const
 {

@@ -51,6 +51,7 @@ public:
     /// The stand-in keeps character large objects as text already.
     QString lobToText(const QString &expression) const override { return expression; }
     QString derivedTable(const QString &select, const QString &alias) const override;
+    QStringList computedOnce(const QString &name, const QStringList &select) const override;
     OuterJoin outerJoin(const QString &table, const QString &leftColumn, const QString &rightColumn) const override;
 
     /// "TELKA.PKG_TELKA.SET_EMPRESA" -> "TELKA.PKG_TELKA_SET_EMPRESA": a package routine

@@ -101,6 +101,11 @@ public:
     virtual QString lobToText(const QString &expression) const = 0;
     /// A statement used as a table, with its alias (the PostgreSQL stand-in requires one).
     virtual QString derivedTable(const QString &select, const QString &alias) const = 0;
+    /// One entry of a WITH clause ("name as (select ...)") that the database
+    /// computes once for the statement instead of merging it into the joins,
+    /// so that what it computes costs once per row of its own, not per row of
+    /// the result. `select` holds the lines of a statement starting "select ".
+    virtual QStringList computedOnce(const QString &name, const QStringList &select) const = 0;
 
     // An outer join of `table` ("telka_mat.fornecedor f") to the tables before
     // it, keeping every row of the left side: the text that adds it to the

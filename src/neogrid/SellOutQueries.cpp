@@ -11,13 +11,13 @@ QString dateParam(const SqlDialect &d, const char *name)
     return d.typedParameter(QLatin1String(name), ParamType::Date);
 }
 
-// The product's EAN-13 or EAN-14 for the company, else its own code.
-QString barCode(const SqlDialect &d)
+// The product's EAN-13 or EAN-14 for the company in `companyColumn`, else its own code.
+QString barCode(const SqlDialect &d, const QString &companyColumn = QStringLiteral("e.codigo_empresa"))
 {
     const QString ean = d.firstRowOnly(QStringLiteral(
         "select ean.codigo_ean from telka_ven.produto_ean ean"
         " where ean.sequencial_produto = p.sequencial_produto"
-        " and ean.codigo_empresa = e.codigo_empresa and ean.padrao in ('13','14')"));
+        " and ean.codigo_empresa = %1 and ean.padrao in ('13','14')").arg(companyColumn));
     return d.nvl(QStringLiteral("(%1)").arg(ean), QStringLiteral("p.codigo_produto"));
 }
 
@@ -50,49 +50,89 @@ const QStringList kCompanyProductJoins{
     QStringLiteral("   and p.sequencial_produto = pn.sequencial_produto"),
 };
 
-// Notes of the period with items of the enabled products.
-QStringList noteJoins(const SqlDialect &d)
+// The statement-local tables of the sales and points-of-sale files. Each is
+// computed once per statement: the company's numbers once, each enabled
+// product's bar code once per product, each note's client and representative
+// once per note, instead of once per sale item. The joins between them are the
+// same inner joins as between their tables, so every row keeps its multiplicity.
+const QString kCompanyTable = QStringLiteral("empresa_neogrid");
+const QString kProductTable = QStringLiteral("produto_habilitado");
+
+// The company with its integration supplier and its parameters (no row when
+// either is missing, so that the files have no detail lines then).
+QStringList companyTable(const SqlDialect &d)
 {
-    return {QStringLiteral("   and nf.codigo_empresa = e.codigo_empresa"),
-            QStringLiteral("   and nf.data_emissao between %1 and %2").arg(dateParam(d, "data_inicial"), dateParam(d, "data_final")),
-            QStringLiteral("   and inf.id_nota_fiscal = nf.id_nota_fiscal"),
-            QStringLiteral("   and inf.codigo_produto = p.codigo_produto")};
+    return d.computedOnce(kCompanyTable,
+                          {QStringLiteral("select telka.so_numero(e.cgc) cnpj_empresa"),
+                           QStringLiteral("      ,telka.so_numero(f.cgc) cnpj_fornecedor"),
+                           QStringLiteral("  from telka_fis.empresa e"),
+                           QStringLiteral("      ,telka_mat.fornecedor f"),
+                           QStringLiteral("      ,telka_ven.parametros pa"),
+                           QStringLiteral(" where e.codigo_empresa = :codigo_empresa"),
+                           QStringLiteral("   and f.codigo_fornecedor = e.integracao_neogrid_fornec"),
+                           QStringLiteral("   and pa.codigo_empresa = e.codigo_empresa")});
 }
 
-// The rows of both branches: sales (outgoing notes of situation A or C with
-// an order category of operation V, B or O) and returns (incoming notes of
-// situation A tied to an order by a return report). `outgoingColumns` and
-// `returnColumns` are the select lists of each.
-QStringList salesAndReturns(const SqlDialect &d, const QStringList &outgoingColumns, const QStringList &returnColumns)
+// The company's enabled products by their code, with the bar code when asked.
+QStringList productTable(const SqlDialect &d, bool withBarCode)
 {
+    QStringList select{QStringLiteral("select p.codigo_produto")};
+    if (withBarCode)
+        select << QStringLiteral("      ,%1 numero_cod_barras").arg(barCode(d, QStringLiteral("pn.codigo_empresa")));
+    select << QStringLiteral("  from telka_ven.produto_neogrid pn") << QStringLiteral("      ,telka_ven.produto p")
+           << QStringLiteral(" where pn.codigo_empresa = :codigo_empresa")
+           << QStringLiteral("   and p.sequencial_produto = pn.sequencial_produto");
+    return d.computedOnce(kProductTable, select);
+}
+
+QStringList withClause(const QList<QStringList> &tables)
+{
+    QStringList lines;
+    for (const QStringList &table : tables) {
+        QStringList entry = table;
+        entry.first().prepend(lines.isEmpty() ? QStringLiteral("with ") : QStringLiteral("    ,"));
+        lines << entry;
+    }
+    return lines;
+}
+
+// The notes of the period in both branches: sales (outgoing notes of
+// situation A or C with an order category of operation V, B or O) and returns
+// (incoming notes of situation A tied to an order by a return report).
+// `outgoingColumns` and `returnColumns` are the select lists of each;
+// `condition` is one more condition on the note `nf`.
+QStringList periodNotes(const SqlDialect &d, const QStringList &outgoingColumns, const QStringList &returnColumns,
+                        const QString &condition)
+{
+    const QStringList period{
+        QStringLiteral(" where nf.codigo_empresa = :codigo_empresa"),
+        QStringLiteral("   and nf.data_emissao between %1 and %2").arg(dateParam(d, "data_inicial"), dateParam(d, "data_final"))};
     QStringList lines = outgoingColumns;
-    lines << kCompanyProductTables
-          << QStringLiteral("      ,telka_nfe.nota_fiscal nf")
-          << QStringLiteral("      ,telka_nfe.item_nota inf")
+    lines << QStringLiteral("  from telka_nfe.nota_fiscal nf")
           << QStringLiteral("      ,telka_mat.nota_saida ns")
           << QStringLiteral("      ,telka_fin.cliente t")
           << QStringLiteral("      ,telka_ven.categoria_pedido cp")
           << QStringLiteral("      ,telka_ven.pedido pe")
           << QStringLiteral("      ,telka_fin.representante r")
-          << kCompanyProductJoins << noteJoins(d)
+          << period
           << QStringLiteral("   and nf.situacao in ('A','C')")
           << QStringLiteral("   and ns.id_nota_fiscal = nf.id_nota_fiscal")
           << QStringLiteral("   and t.codigo_cliente = ns.codigo_cliente")
           << QStringLiteral("   and cp.sequencial_categoria_pedido = ns.sequencial_categoria_pedido")
           << QStringLiteral("   and cp.operacao in ('V','B','O')")
           << QStringLiteral("   and pe.sequencial_pedido = ns.sequencial_pedido")
-          << QStringLiteral("   and r.codigo_representante = pe.codigo_representante")
-          << QStringLiteral(" union all");
-    lines << returnColumns << kCompanyProductTables
-          << QStringLiteral("      ,telka_nfe.nota_fiscal nf")
-          << QStringLiteral("      ,telka_nfe.item_nota inf")
+          << QStringLiteral("   and r.codigo_representante = pe.codigo_representante");
+    if (!condition.isEmpty())
+        lines << QStringLiteral("   and ") + condition;
+    lines << QStringLiteral(" union all") << returnColumns
+          << QStringLiteral("  from telka_nfe.nota_fiscal nf")
           << QStringLiteral("      ,telka_mat.nota_entrada ne")
           << QStringLiteral("      ,telka_fin.cliente t")
           << QStringLiteral("      ,telka_mat.categoria_nota_entrada cne")
           << QStringLiteral("      ,telka_ven.boletim_ocorrencia_dev b")
           << QStringLiteral("      ,telka_ven.pedido pe")
           << QStringLiteral("      ,telka_fin.representante r")
-          << kCompanyProductJoins << noteJoins(d)
+          << period
           << QStringLiteral("   and nf.situacao = 'A'")
           << QStringLiteral("   and ne.id_nota_fiscal = nf.id_nota_fiscal")
           << QStringLiteral("   and t.codigo_cliente = ne.codigo_cliente")
@@ -100,6 +140,8 @@ QStringList salesAndReturns(const SqlDialect &d, const QStringList &outgoingColu
           << QStringLiteral("   and b.sequencial_nota_entrada = ne.sequencial_nota_entrada")
           << QStringLiteral("   and pe.sequencial_pedido = b.sequencial_pedido")
           << QStringLiteral("   and r.codigo_representante = pe.codigo_representante");
+    if (!condition.isEmpty())
+        lines << QStringLiteral("   and ") + condition;
     return lines;
 }
 
@@ -220,41 +262,86 @@ QStringList posicaoEstoque(const SqlDialect &d)
 
 QStringList vendas(const SqlDialect &d)
 {
-    auto columns = [&d](const QString &billing, const QString &transaction) {
+    // Each note of the period once, with what its lines take from the note,
+    // its client, order and representative, and its place in the file: by
+    // billing date and document, and notes of one date and document in an
+    // order of their own, so that the file is the same whatever plan or
+    // dialect produced it.
+    auto noteColumns = [&d](const QString &billing, const QString &transaction) {
         return QStringList{
-            QStringLiteral("select 'V' tipo_registro"),
-            QStringLiteral("      ,telka.so_numero(e.cgc) cnpj_empresa"),
-            QStringLiteral("      ,telka.so_numero(f.cgc) cnpj_fornecedor"),
-            QStringLiteral("      ,%1 numero_cod_barras").arg(barCode(d)),
-            QStringLiteral("      ,null numero_lote"),
-            QStringLiteral("      ,null validade_lote"),
-            QStringLiteral("      ,inf.quantidade * 1000 quantidade_vendida"),
-            QStringLiteral("      ,trunc(inf.total_item,2)*100 valor_total_item"),
-            QStringLiteral("      ,'BRL' moeda"),
+            QStringLiteral("select nf.id_nota_fiscal"),
             QStringLiteral("      ,nf.numero_documento"),
             QStringLiteral("      ,%1 data_faturamento").arg(d.dateToChar(billing, QStringLiteral("YYYYMMDD"))),
             QStringLiteral("      ,%1 tipo_transacao").arg(transaction),
-            QStringLiteral("      ,trunc(inf.cfop) cfop"),
             QStringLiteral("      ,case when t.tipo_pessoa = 'F' then 1 else 2 end identificado_pdv"),
             QStringLiteral("      ,telka.so_numero(t.cgc) cnpj_cliente"),
             QStringLiteral("      ,t.razao_social"),
             QStringLiteral("      ,nf.cep_dest"),
-            QStringLiteral("      ,null classificacao_pdv"),
-            QStringLiteral("      ,substr(%1,1,60) representante").arg(representative(d)),
-            QStringLiteral("      ,null campo_livre1"),
-            QStringLiteral("      ,null campo_iivre2")};
+            QStringLiteral("      ,substr(%1,1,60) representante").arg(representative(d))};
     };
-    QStringList lines = salesAndReturns(
+    const QStringList periodRows = periodNotes(
         d,
-        columns(QStringLiteral("pe.data_faturamento"),
-                QStringLiteral("case when nf.situacao = 'C' then 'C' when cp.operacao = 'O' then 'T' else cp.operacao end")),
-        columns(QStringLiteral("nf.data_emissao"), QStringLiteral("'DV'")));
-    lines << QStringLiteral(" order by data_faturamento, numero_documento");
+        noteColumns(QStringLiteral("pe.data_faturamento"),
+                    QStringLiteral("case when nf.situacao = 'C' then 'C' when cp.operacao = 'O' then 'T' else cp.operacao end")),
+        noteColumns(QStringLiteral("nf.data_emissao"), QStringLiteral("'DV'")), QString());
+    const QStringList notes = d.computedOnce(
+        QStringLiteral("nota_periodo"),
+        {QStringLiteral("select x.*"),
+         QStringLiteral("      ,row_number() over (order by x.data_faturamento, x.numero_documento, x.id_nota_fiscal, %1, x.identificado_pdv,")
+             .arg(d.binaryText(QStringLiteral("x.tipo_transacao"))),
+         QStringLiteral("                                   %1, %2, %3, %4) ordem")
+             .arg(d.binaryText(QStringLiteral("x.cnpj_cliente")), d.binaryText(QStringLiteral("x.razao_social")),
+                  d.binaryText(QStringLiteral("x.cep_dest")), d.binaryText(QStringLiteral("x.representante"))),
+         QStringLiteral("  from ") + d.derivedTable(periodRows.join(QLatin1Char('\n')), QStringLiteral("x"))});
+    // The items of each note in the note's place, then by their own columns.
+    // Sorting the narrow item rows here and joining the notes by their place
+    // spares the database a sort of the whole lines.
+    const QStringList items{
+        QStringLiteral("select o.ordem"),
+        QStringLiteral("      ,%1 numero_cod_barras").arg(d.binaryText(QStringLiteral("ph.numero_cod_barras"))),
+        QStringLiteral("      ,inf.quantidade * 1000 quantidade_vendida"),
+        QStringLiteral("      ,trunc(inf.total_item,2)*100 valor_total_item"),
+        QStringLiteral("      ,trunc(inf.cfop) cfop"),
+        QStringLiteral("  from nota_periodo o"),
+        QStringLiteral("      ,telka_nfe.item_nota inf"),
+        QStringLiteral("      ,%1 ph").arg(kProductTable),
+        QStringLiteral(" where inf.id_nota_fiscal = o.id_nota_fiscal"),
+        QStringLiteral("   and inf.codigo_produto = ph.codigo_produto"),
+        QStringLiteral(" order by o.ordem, numero_cod_barras, quantidade_vendida, valor_total_item, cfop")};
+    QStringList lines = withClause({companyTable(d), productTable(d, true), notes});
+    lines << QStringLiteral("select 'V' tipo_registro")
+          << QStringLiteral("      ,c.cnpj_empresa")
+          << QStringLiteral("      ,c.cnpj_fornecedor")
+          << QStringLiteral("      ,i.numero_cod_barras")
+          << QStringLiteral("      ,null numero_lote")
+          << QStringLiteral("      ,null validade_lote")
+          << QStringLiteral("      ,i.quantidade_vendida")
+          << QStringLiteral("      ,i.valor_total_item")
+          << QStringLiteral("      ,'BRL' moeda")
+          << QStringLiteral("      ,n.numero_documento")
+          << QStringLiteral("      ,n.data_faturamento")
+          << QStringLiteral("      ,n.tipo_transacao")
+          << QStringLiteral("      ,i.cfop")
+          << QStringLiteral("      ,n.identificado_pdv")
+          << QStringLiteral("      ,n.cnpj_cliente")
+          << QStringLiteral("      ,n.razao_social")
+          << QStringLiteral("      ,n.cep_dest")
+          << QStringLiteral("      ,null classificacao_pdv")
+          << QStringLiteral("      ,n.representante")
+          << QStringLiteral("      ,null campo_livre1")
+          << QStringLiteral("      ,null campo_iivre2")
+          << QStringLiteral("  from %1 c").arg(kCompanyTable)
+          << QStringLiteral("      ,") + d.derivedTable(items.join(QLatin1Char('\n')), QStringLiteral("i"))
+          << QStringLiteral("      ,nota_periodo n")
+          << QStringLiteral(" where n.ordem = i.ordem")
+          << QStringLiteral(" order by i.ordem, i.numero_cod_barras, i.quantidade_vendida, i.valor_total_item, i.cfop");
     return lines;
 }
 
 QStringList clientes(const SqlDialect &d)
 {
+    // One row per note of the period with an item of an enabled product: the
+    // grouping below makes one line of each client, address and postcode.
     const QStringList inner{
         QStringLiteral("select 'V' tipo_registro"),
         QStringLiteral("      ,telka.so_numero(t.cgc) cnpj_cliente"),
@@ -273,28 +360,38 @@ QStringList clientes(const SqlDialect &d)
         QStringLiteral("      ,telka.so_numero(nf.cep_dest) cep"),
         QStringLiteral("      ,substr(t.contato,1,60) contato"),
         QStringLiteral("      ,'A' status")};
-    QStringList lines{
-        QStringLiteral("select tipo_registro"),
-        QStringLiteral("      ,cnpj_cliente"),
-        QStringLiteral("      ,razao_social"),
-        QStringLiteral("      ,nome_fantasia"),
-        QStringLiteral("      ,pais"),
-        QStringLiteral("      ,regiao"),
-        QStringLiteral("      ,estado"),
-        QStringLiteral("      ,cidade"),
-        QStringLiteral("      ,bairro"),
-        QStringLiteral("      ,replace(replace(endereco,';',''),':','') endereco"),
-        QStringLiteral("      ,grupo_rede"),
-        QStringLiteral("      ,classificacao_cliente"),
-        QStringLiteral("      ,substr(max(%1),1,60) nome_representante").arg(d.binaryText(QStringLiteral("representante"))),
-        QStringLiteral("      ,data_cadastro"),
-        QStringLiteral("      ,cep"),
-        QStringLiteral("      ,replace(replace(contato,';',''),':','') contato"),
-        QStringLiteral("      ,status"),
-        QStringLiteral("  from ") + d.derivedTable(salesAndReturns(d, inner, inner).join(QLatin1Char('\n')), QStringLiteral("x")),
-        QStringLiteral(" group by tipo_registro, cnpj_cliente, razao_social, nome_fantasia, pais, regiao, estado, cidade, bairro,"),
-        QStringLiteral("          endereco, grupo_rede, classificacao_cliente, data_cadastro, cep, contato, status"),
-        QStringLiteral(" order by %1").arg(d.binaryText(QStringLiteral("razao_social")))};
+    const QString withEnabledItem = QStringLiteral(
+        "exists (select 1 from telka_nfe.item_nota inf, %1 ph"
+        " where inf.id_nota_fiscal = nf.id_nota_fiscal and inf.codigo_produto = ph.codigo_produto)").arg(kProductTable);
+    QStringList lines = withClause({companyTable(d), productTable(d, false)});
+    lines << QStringLiteral("select tipo_registro")
+          << QStringLiteral("      ,cnpj_cliente")
+          << QStringLiteral("      ,razao_social")
+          << QStringLiteral("      ,nome_fantasia")
+          << QStringLiteral("      ,pais")
+          << QStringLiteral("      ,regiao")
+          << QStringLiteral("      ,estado")
+          << QStringLiteral("      ,cidade")
+          << QStringLiteral("      ,bairro")
+          << QStringLiteral("      ,replace(replace(endereco,';',''),':','') endereco")
+          << QStringLiteral("      ,grupo_rede")
+          << QStringLiteral("      ,classificacao_cliente")
+          << QStringLiteral("      ,substr(max(%1),1,60) nome_representante").arg(d.binaryText(QStringLiteral("representante")))
+          << QStringLiteral("      ,data_cadastro")
+          << QStringLiteral("      ,cep")
+          << QStringLiteral("      ,replace(replace(contato,';',''),':','') contato")
+          << QStringLiteral("      ,status")
+          << QStringLiteral("  from ") + d.derivedTable(periodNotes(d, inner, inner, withEnabledItem).join(QLatin1Char('\n')), QStringLiteral("x"))
+          << QStringLiteral(" where exists (select 1 from %1)").arg(kCompanyTable)
+          << QStringLiteral(" group by tipo_registro, cnpj_cliente, razao_social, nome_fantasia, pais, regiao, estado, cidade, bairro,")
+          << QStringLiteral("          endereco, grupo_rede, classificacao_cliente, data_cadastro, cep, contato, status");
+    // By name; clients of one name in an order of their own (the grouped
+    // columns), so that the file is the same whatever plan or dialect produced it.
+    QStringList order;
+    for (const char *column : {"razao_social", "cnpj_cliente", "nome_fantasia", "estado", "cidade", "bairro", "endereco"})
+        order << d.binaryText(QStringLiteral("x.") + QLatin1String(column));
+    order << QStringLiteral("x.data_cadastro") << d.binaryText(QStringLiteral("x.cep")) << d.binaryText(QStringLiteral("x.contato"));
+    lines << QStringLiteral(" order by ") + order.join(QStringLiteral(", "));
     return lines;
 }
 

@@ -2,7 +2,8 @@
 --   7   integration on: active and inactive products, stock 2.5 / negative / none,
 --       sales (one cancelled, one of category O), a return, notes on and past the bounds
 --   8   integration off, two rows of parameters
---   123 three-digit code; a client with notes to two postal codes
+--   123 three-digit code; a client with notes to two postal codes, two notes with one
+--       document number and billing date (another series)
 --   9   no enabled product
 -- Folders are set by the tests.
 
@@ -72,7 +73,8 @@ insert into telka_nfe.nota_fiscal values
     (7, 7, '2024-03-25 09:00:00', 'A', 50, '13000-001'),
     (20, 8, '2024-03-12 09:00:00', 'A', 20, '20000-000'),
     (10, 123, '2024-03-10 09:00:00', 'A', 10, '05000-003'),
-    (11, 123, '2024-03-11 09:00:00', 'A', 11, '06000-004');
+    (11, 123, '2024-03-11 09:00:00', 'A', 11, '06000-004'),
+    (12, 123, '2024-03-10 08:00:00', 'A', 10, '05000-003');
 insert into telka_nfe.item_nota values
     (1, 'PRD-1', 1.5, 10.999, 5102.5),
     (1, 'PRD-3', 2, 20, 5102),
@@ -84,7 +86,9 @@ insert into telka_nfe.item_nota values
     (7, 'PRD-1', 1, 10.999, 1202),
     (20, 'PRD-1', 1, 1, 5102),
     (10, 'PRD-3', 1, 1, 5102),
-    (11, 'PRD-3', 1, 2, 5102);
+    (11, 'PRD-3', 1, 2, 5102),
+    (12, 'PRD-3', 3, 3, 5102),
+    (12, 'PRD-3', 2, 2, 5102);
 insert into telka_mat.nota_saida values
     (1, 501, 1, 9001),
     (2, 501, 1, 9002),
@@ -94,6 +98,7 @@ insert into telka_mat.nota_saida values
     (6, 502, 3, 9004),
     (20, 501, 1, 9001),
     (10, 503, 1, 9003),
-    (11, 503, 1, 9003);
+    (11, 503, 1, 9003),
+    (12, 503, 1, 9003);
 insert into telka_mat.nota_entrada values (7, 501, 1, 7001);
 insert into telka_ven.boletim_ocorrencia_dev values (1, 7001, 9001);

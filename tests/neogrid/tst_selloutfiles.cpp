@@ -72,13 +72,6 @@ class SellOutFilesTest : public QObject
 
     QStringList filesIn(const QString &path) const { return QDir(path).entryList(QDir::Files, QDir::Name); }
 
-    static QByteArray sortedLines(QByteArray bytes)
-    {
-        QList<QByteArray> lines = bytes.split('\n');
-        std::sort(lines.begin(), lines.end());
-        return lines.join('\n');
-    }
-
 private slots:
     void initTestCase()
     {
@@ -132,10 +125,7 @@ private slots:
         const QVector<CompanyOutcome> outcomes = run(0, false);
         QCOMPARE(outcomes.size(), 3); // 9 has no enabled product
         const QByteArray actual = fileBytes(QDir(folder(company)).filePath(file));
-        if (file == QLatin1String("12_ACC_PDVS_20240331.txt")) // two lines with the same name: any order
-            QCOMPARE(sortedLines(actual), sortedLines(expectedBytes(file)));
-        else
-            QCOMPARE(actual, expectedBytes(file));
+        QCOMPARE(actual, expectedBytes(file));
     }
 
     void encodingAndLineEnds()
@@ -265,7 +255,7 @@ private slots:
         rlimit saved{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
         rlimit small = saved;
-        small.rlim_cur = 500; // SELLOUT of company 7 is larger, every other file smaller
+        small.rlim_cur = 650; // SELLOUT of company 7 is larger, every other file smaller
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         const QVector<CompanyOutcome> outcomes = run(0, true);
         setrlimit(RLIMIT_FSIZE, &saved);
