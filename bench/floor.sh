@@ -5,6 +5,10 @@
 # default 30 × 50,000) it measures, as the median of RUNS runs (default 3):
 #   floor  the run's own statements (PostgreSQL dialect: each file's header,
 #          detail and trailer) dumped back to back by psql with COPY to files;
+#   before the same for the statements before their rewrite
+#          (bench/statements-before-rewrite.sql), whose files must hold the
+#          same lines (byte for byte, but for the order of the sales and
+#          points-of-sale lines that tie on the old sort key);
 #   run    the whole automatic run through neogrid-export (--jobs 1, and
 #          --jobs 4 for the many-company set);
 #   peak   the run's peak resident memory.
@@ -28,21 +32,38 @@ pg_start
 export NEOGRID_DRIVER=QPSQL LC_ALL=C.UTF-8 # this script's own numbers; the run itself in the users' locale
 WORK="$ROOT/build-bench/floor"
 rm -rf "$WORK" && mkdir -p "$WORK"
-"$ROOT/build-bench/tools/neogrid-statements" --dialect postgres --psql-floor "$WORK/floor-out" >"$WORK/floor.sql"
+"$ROOT/build-bench/tools/neogrid-statements" --dialect postgres --psql-floor . >"$WORK/floor.sql"
 
 median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 now() { date +%s.%N; }
 
-# floor DB COMPANY...: seconds of psql dumping the companies' files one after the other
+# floor SCRIPT DB COMPANY...: seconds of psql dumping the companies' files one
+# after the other into $WORK/SCRIPT-out
 floor() {
-    local db=$1; shift
+    local script=$1 db=$2; shift 2
+    local out="$WORK/$(basename "$script" .sql)-out"
+    rm -rf "$out" && mkdir -p "$out"
     local start; start=$(now)
     for company in "$@"; do
-        mkdir -p "$WORK/floor-out"
-        psql -q -X -v ON_ERROR_STOP=1 -d "$db" -v codigo_empresa="$company" \
-            -v data_inicial="'$FROM'" -v data_final="'$TO'" -f "$WORK/floor.sql" >/dev/null
+        (cd "$out" && psql -q -X -v ON_ERROR_STOP=1 -d "$db" -v codigo_empresa="$company" \
+            -v data_inicial="'$FROM'" -v data_final="'$TO'" -f "$script" >/dev/null)
     done
     echo "$(now) - $start" | bc
+}
+
+# same_files: the last company's files of both floors hold the same lines; the
+# files whose order the old statements left open in ties are compared sorted
+same_files() {
+    local before="$WORK/statements-before-rewrite-out" after="$WORK/floor-out"
+    for f in CADPROD CADSITE POSESTQ; do
+        cmp -s "$before/$f.txt" "$after/$f.txt" || die "$f: the rewritten statements wrote other bytes"
+    done
+    for f in SELLOUT PDVS; do
+        cmp -s <(sort "$before/$f.txt") <(sort "$after/$f.txt") || die "$f: the rewritten statements wrote other lines"
+    done
+    # the old sort keys (billing date and document; the client's name) in the same sequence
+    cmp -s <(cut -f10,11 "$before/SELLOUT.txt") <(cut -f10,11 "$after/SELLOUT.txt") || die "SELLOUT: other order"
+    cmp -s <(cut -f3 "$before/PDVS.txt") <(cut -f3 "$after/PDVS.txt") || die "PDVS: other order"
 }
 
 # run DB JOBS COMPANY(0: all): "seconds peak-KB lines" of neogrid-export
@@ -61,18 +82,21 @@ SQL
 # measure LABEL DB JOBS COMPANY FLOOR-COMPANIES...
 measure() {
     local label=$1 db=$2 jobs=$3 company=$4; shift 4
-    local floors=() times=() peaks=() lines=0
+    local befores=() floors=() times=() peaks=() lines=0
     for _ in $(seq "$RUNS"); do
-        floors+=("$(floor "$db" "$@")")
+        befores+=("$(floor "$ROOT/bench/statements-before-rewrite.sql" "$db" "$@")")
+        floors+=("$(floor "$WORK/floor.sql" "$db" "$@")")
+        same_files
         read -r t p l < <(run "$db" "$jobs" "$company")
         times+=("$t"); peaks+=("$p"); lines=$l
     done
-    local f t p
+    local b f t p
+    b=$(printf '%s\n' "${befores[@]}" | median)
     f=$(printf '%s\n' "${floors[@]}" | median)
     t=$(printf '%s\n' "${times[@]}" | median)
     p=$(printf '%s\n' "${peaks[@]}" | median)
-    printf '| %s | %d | %.2f | %.2f | %.2f | %.1f | %d |\n' "$label" "$jobs" "$f" "$t" "$(echo "$t / $f" | bc -l)" \
-        "$(echo "$p / 1024" | bc -l)" "$lines" >>"$WORK/table"
+    printf '| %s | %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.1f | %d |\n' "$label" "$jobs" "$b" "$f" "$(echo "$f / $b" | bc -l)" \
+        "$t" "$(echo "$t / $f" | bc -l)" "$(echo "$p / 1024" | bc -l)" "$lines" >>"$WORK/table"
 }
 
 : >"$WORK/table"
@@ -101,6 +125,6 @@ fi
 echo
 echo "$(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), medians of $RUNS runs"
 echo
-echo "| Data set | jobs | floor s | run s | run/floor | peak MB | lines written |"
-echo "|---|---|---|---|---|---|---|"
+echo "| Data set | jobs | floor before s | floor s | floor/before | run s | run/floor | peak MB | lines written |"
+echo "|---|---|---|---|---|---|---|---|---|"
 cat "$WORK/table"

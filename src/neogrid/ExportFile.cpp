@@ -57,7 +57,13 @@ void ExportFile::flush()
         data += written;
         left -= written;
     }
-    m_pending.clear();
+    m_pending.resize(0); // the capacity stays for the next lines
+}
+
+void ExportFile::finish()
+{
+    flush();
+    m_pending = QByteArray();
 }
 
 void ExportFile::commit()

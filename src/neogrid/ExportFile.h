@@ -23,6 +23,9 @@ public:
     explicit ExportFile(const QString &path);
 
     void writeLine(const QString &line);
+    /// Hands every line written to the system and lets the line buffer go:
+    /// a complete file that waits for its commit holds no memory.
+    void finish();
     /// Replaces the target with what was written; throws IoError on failure.
     void commit();
 

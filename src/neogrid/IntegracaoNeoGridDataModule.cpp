@@ -19,12 +19,20 @@ const QString kFailure = QStringLiteral("Erro na geração dos Arquivos NeoGrid/
 
 // A value as it may stand in a record: no ";" (it would shift the fields)
 // and no line break (it would split the record).
-QString recordValue(QString text)
+// Appends a value to a line: without semicolons (the separator), line breaks
+// as spaces, in one pass over the value.
+void appendRecordValue(QString &line, const QString &text)
 {
-    text.remove(QLatin1Char(';'));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
+    const qsizetype start = line.size();
+    line.resize(start + text.size());
+    QChar *out = line.data() + start;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u';')
+            continue;
+        *out++ = (u == u'\r' || u == u'\n') ? QChar(u' ') : c;
+    }
+    line.resize(out - line.constData());
 }
 
 } // namespace
@@ -236,6 +244,7 @@ std::unique_ptr<ExportFile> TF_IntegracaoNeoGridDataModule::fillFile(const QStri
     Q_Fim.open();
     adicionar_linhas(Q_Fim, *file);
     Q_Fim.close();
+    file->finish();
     return file;
 }
 
@@ -294,12 +303,14 @@ QString TF_IntegracaoNeoGridDataModule::recordHistory(const QVariant &codigo_emp
 
 void TF_IntegracaoNeoGridDataModule::adicionar_linhas(DbQuery &query, ExportFile &file)
 {
+    QString line; // one buffer for every line: its capacity is kept between lines
+    const int count = query.fieldCount();
     for (; !query.eof(); query.next()) {
-        QString line;
-        for (int i = 0; i < query.fieldCount(); ++i) {
-            line += recordValue(query.field(i).asString());
-            if (i + 1 < query.fieldCount())
+        line.resize(0);
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
                 line += QLatin1Char(';');
+            appendRecordValue(line, query.field(i).asString());
         }
         file.writeLine(line);
     }

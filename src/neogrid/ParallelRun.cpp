@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -46,6 +47,10 @@ QVector<CompanyOutcome> ParallelRun::gerar_arquivos(int codigo_empresa, const QD
         company.resize(kKinds);
     std::vector<std::atomic<bool>> failed(size_t(companies.size()));
     std::atomic<int> next{0};
+    // Guards `done` of every result: the main thread commits a company as
+    // soon as all its files are done, while the workers go on with the next.
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
     const int tasks = int(companies.size()) * kKinds;
     QThread *mainThread = QThread::currentThread();
 
@@ -73,7 +78,11 @@ QVector<CompanyOutcome> ParallelRun::gerar_arquivos(int codigo_empresa, const QD
                     failed[size_t(c)] = true;
                 }
             }
-            result.done = true;
+            {
+                const std::lock_guard<std::mutex> lock(doneMutex);
+                result.done = true;
+            }
+            doneChanged.notify_all();
         }
         writer.reset();
         connection.close();
@@ -81,13 +90,29 @@ QVector<CompanyOutcome> ParallelRun::gerar_arquivos(int codigo_empresa, const QD
     std::vector<std::thread> workers;
     for (int i = 0; i < std::min(m_jobs, std::max(1, tasks)); ++i)
         workers.emplace_back(work);
-    for (std::thread &w : workers)
-        w.join();
+    struct JoinWorkers
+    {
+        std::vector<std::thread> &workers;
+        ~JoinWorkers()
+        {
+            for (std::thread &w : workers)
+                w.join();
+        }
+    } joinWorkers{workers};
 
-    // Committed in the layouts' order, as a sequential run would have written them.
+    // Committed in the layouts' order, as a sequential run would have written
+    // them, each company once its files are done: a complete file waits for
+    // its commit with no more than its open temporary file.
     QVector<CompanyOutcome> outcomes;
     for (int c = 0; c < companies.size(); ++c) {
         const auto &company = companies.at(c);
+        {
+            std::unique_lock<std::mutex> lock(doneMutex);
+            doneChanged.wait(lock, [&] {
+                return std::all_of(results[size_t(c)].begin(), results[size_t(c)].end(),
+                                   [](const FileResult &r) { return r.done; });
+            });
+        }
         CompanyOutcome outcome;
         outcome.codigoEmpresa = company.codigoEmpresa;
         outcome.folder = company.folder;

@@ -51,7 +51,7 @@ insert into telka_fin.representante values (9, 'Nove Representacoes'), (10, 'Dez
 insert into telka_fin.cliente values
     (501, 'J', '11.111.111/0001-11', 'Beta Comercio Ltda', 'Beta', 'SP', 'Campinas', 'Centro',
      'Rua A: loja; 1', '10', '2020-01-02 00:00:00', 'Ana; Compras: setor 2'),
-    (502, 'F', '222.222.222-22', E'Alfa\nSilva', null, 'SP', 'Santos', 'Gonzaga',
+    (502, 'F', '222.222.222-22', E'Alfa\nSil;va', null, 'SP', 'Santos', 'Gonzaga',
      'Av. B', null, '2021-02-03 00:00:00', null),
     (503, 'J', '33.333.333/0001-33', 'Gama Ltda', 'Gama', 'SC', 'Joinville', 'Centro',
      'Rua C', '3', '2022-03-04 00:00:00', 'Gil');
