@@ -17,10 +17,8 @@ namespace {
 const QString kSuccess = QStringLiteral("Arquivos gerados com suceso!");
 const QString kFailure = QStringLiteral("Erro na geração dos Arquivos NeoGrid/Reridedi!");
 
-// A value as it may stand in a record: no ";" (it would shift the fields)
-// and no line break (it would split the record).
-// Appends a value to a line: without semicolons (the separator), line breaks
-// as spaces, in one pass over the value.
+// Appends a value to a line as it may stand in a record, in one pass: no ";"
+// (it would shift the fields), line breaks as spaces (they would split it).
 void appendRecordValue(QString &line, const QString &text)
 {
     const qsizetype start = line.size();

@@ -295,7 +295,9 @@ QStringList vendas(const SqlDialect &d)
          QStringLiteral("  from ") + d.derivedTable(periodRows.join(QLatin1Char('\n')), QStringLiteral("x"))});
     // The items of each note in the note's place, then by their own columns.
     // Sorting the narrow item rows here and joining the notes by their place
-    // spares the database a sort of the whole lines.
+    // spares the database a sort of the whole lines. The bar code leaves this
+    // table already compared as binary text, so that the outer order is the
+    // very order of this one and needs no sort of its own.
     const QStringList items{
         QStringLiteral("select o.ordem"),
         QStringLiteral("      ,%1 numero_cod_barras").arg(d.binaryText(QStringLiteral("ph.numero_cod_barras"))),
