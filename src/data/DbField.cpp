@@ -31,7 +31,14 @@ QVariant DbField::oldValue() const
 
 QString DbField::asString(const FormatSettings &settings) const
 {
-    return FieldText::format(value(), m_type, settings);
+    QString text;
+    m_query->appendFieldText(m_index, text, settings);
+    return text;
+}
+
+void DbField::appendText(QString &out, const FormatSettings &settings) const
+{
+    m_query->appendFieldText(m_index, out, settings);
 }
 
 double DbField::asFloat() const

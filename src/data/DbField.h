@@ -49,6 +49,8 @@ public:
     QVariant oldValue() const;
     /// The text form of the value (see FieldText).
     QString asString(const FormatSettings &settings = FormatSettings::global()) const;
+    /// asString() appended to `out` (a long export builds its lines without a string per value).
+    void appendText(QString &out, const FormatSettings &settings = FormatSettings::global()) const;
     double asFloat() const;
     qint64 asInteger() const;
     QDateTime asDateTime() const;

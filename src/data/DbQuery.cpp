@@ -2,6 +2,10 @@
 
 #include "DbConnection.h"
 #include "DbError.h"
+#include "FieldText.h"
+#include "LibpqHandle.h"
+#include "PostgresRowStream.h"
+#include "PostgresValue.h"
 #include "SqlDialect.h"
 #include "StatementRunner.h"
 #include "UpdateSqlBuilder.h"
@@ -10,11 +14,30 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <QLocale>
+
 #include <algorithm>
+#include <optional>
 
 namespace {
 
 const QString kWithheld = QStringLiteral("<statement withheld>");
+
+// A bound value's text for libpq, as QPSQL writes it into its EXECUTE;
+// none for NULL.
+std::optional<QByteArray> libpqParameter(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+        return QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Bool:
+        return QByteArray(value.toBool() ? "true" : "false");
+    default:
+        return value.toString().toUtf8();
+    }
+}
 
 } // namespace
 
@@ -29,6 +52,7 @@ DbQuery::DbQuery(DbConnection *connection, QObject *parent)
 DbQuery::~DbQuery()
 {
     m_cursor.reset();
+    m_rows.reset();
     if (m_connection)
         m_connection->detach(this);
 }
@@ -48,6 +72,7 @@ DbConnection &DbQuery::liveConnection() const
 void DbQuery::connectionDestroyed()
 {
     m_cursor.reset();
+    m_rows.reset();
     m_connection = nullptr;
 }
 
@@ -94,6 +119,9 @@ void DbQuery::open()
     const SqlDialect &dialect = conn.dialect();
     // Read the update table's description before the result ties the connection up.
     const DbConnection::TableInfo *table = m_updateTable.isEmpty() ? nullptr : &conn.tableInfo(m_updateTable);
+
+    if (m_uniDirectional && openLibpqStream(conn))
+        return;
 
     auto cursor = std::make_unique<QSqlQuery>(conn.database());
     cursor->setForwardOnly(true);
@@ -149,6 +177,49 @@ void DbQuery::open()
         m_afterOpen(*this);
 }
 
+bool DbQuery::openLibpqStream(DbConnection &conn)
+{
+    pg_conn *pg = conn.readsThroughLibpq() ? libpqConnection(conn.database()) : nullptr;
+    if (!pg || !m_updateTable.isEmpty())
+        return false;
+    const SqlDialect &dialect = conn.dialect();
+    const QString sql = sqlText();
+    const ParsedSql parsed = ParsedSql::parse(sql);
+    std::vector<std::optional<QByteArray>> parameters;
+    for (const QString &name : parsed.names) {
+        const DbParam *param = m_params.find(name);
+        if (!param || param->type() == ParamType::Unknown)
+            throw DbError(QStringLiteral("Parameter '%1' has no value").arg(name));
+        parameters.push_back(libpqParameter(dialect.driverValue(param->type(), param->value())));
+    }
+    conn.trace(m_secret ? kWithheld : sql);
+    std::unique_ptr<PostgresRowStream> rows = PostgresRowStream::start(pg, dialect.driverSql(sql, parsed), parameters);
+    if (!rows)
+        return false;
+    try {
+        const std::vector<QSqlField> &columns = rows->columns();
+        for (int i = 0; i < int(columns.size()); ++i) {
+            const SourceColumn source = dialect.classify(columns[size_t(i)]);
+            m_fields.push_back(std::make_unique<DbField>(this, i, dialect.presentedName(columns[size_t(i)].name()),
+                                                         TypeMapping::deliveredType(source), source));
+        }
+        m_rows = std::move(rows);
+        conn.setStreamingQuery(this);
+        m_bof = true;
+        m_eof = !fetchStreamRow();
+        m_current = m_eof ? -1 : 0;
+    } catch (...) {
+        close();
+        throw;
+    }
+    setState(State::Browse);
+    emit rowsReset();
+    emit currentChanged();
+    if (m_afterOpen)
+        m_afterOpen(*this);
+    return true;
+}
+
 void DbQuery::applyTableInfo()
 {
     const DbConnection::TableInfo &info = liveConnection().tableInfo(m_updateTable);
@@ -172,6 +243,7 @@ void DbQuery::applyTableInfo()
 void DbQuery::close()
 {
     m_cursor.reset();
+    m_rows.reset();
     if (m_connection && m_connection->streamingQuery() == this)
         m_connection->setStreamingQuery(nullptr);
     const bool wasActive = isActive();
@@ -202,6 +274,20 @@ void DbQuery::execSql()
 
 bool DbQuery::fetchStreamRow()
 {
+    if (m_rows) {
+        try {
+            if (m_rows->next())
+                return true;
+        } catch (...) {
+            m_rows.reset();
+            if (m_connection && m_connection->streamingQuery() == this)
+                m_connection->setStreamingQuery(nullptr);
+            throw;
+        }
+        if (m_connection && m_connection->streamingQuery() == this)
+            m_connection->setStreamingQuery(nullptr); // the last row stays readable
+        return false;
+    }
     if (!m_cursor)
         return false;
     if (m_cursor->next()) {
@@ -381,8 +467,25 @@ const QVector<QVariant> *DbQuery::currentValues() const
 
 QVariant DbQuery::fieldValue(int index) const
 {
+    if (m_rows && m_rows->hasRow()) {
+        if (m_rows->isNull(index))
+            return QVariant();
+        return PostgresValue::delivered(m_rows->typeOid(index), m_rows->text(index), m_rows->length(index),
+                                        m_fields[size_t(index)]->type());
+    }
     const QVector<QVariant> *values = currentValues();
     return values ? values->at(index) : QVariant();
+}
+
+void DbQuery::appendFieldText(int index, QString &out, const FormatSettings &settings) const
+{
+    if (m_rows && m_rows->hasRow()) {
+        if (!m_rows->isNull(index))
+            PostgresValue::appendText(out, m_rows->typeOid(index), m_rows->text(index), m_rows->length(index),
+                                      m_fields[size_t(index)]->type(), settings);
+        return;
+    }
+    out += FieldText::format(fieldValue(index), m_fields[size_t(index)]->type(), settings);
 }
 
 QVariant DbQuery::fieldOldValue(int index) const

@@ -15,6 +15,7 @@
 #include <vector>
 
 class DbConnection;
+class PostgresRowStream;
 
 // A statement and its result on one connection: SQL as a list of lines with
 // named parameters, fields delivered through the type-mapping rules, the
@@ -28,6 +29,8 @@ class DbConnection;
 //   memory does not grow with the number of rows; no editing. While such a
 //   query is open on a connection whose driver ties the connection to the
 //   reading (QPSQL), any other statement on that connection is refused.
+//   On PostgreSQL such a result is read straight from libpq (see
+//   PostgresRowStream) unless the connection is told otherwise.
 //
 // Errors are thrown as DbError. Use from the connection's thread only.
 class DbQuery : public QObject
@@ -165,6 +168,7 @@ private:
     friend class DbConnection; // tells its queries when it goes first
 
     QVariant fieldValue(int index) const;
+    void appendFieldText(int index, QString &out, const FormatSettings &settings) const;
     QVariant fieldOldValue(int index) const;
     void setFieldValue(int index, const QVariant &value);
     bool fieldModified(int index) const;
@@ -177,6 +181,7 @@ private:
     void checkBrowseMode();
     void buildFields();
     void applyTableInfo();
+    bool openLibpqStream(DbConnection &conn);
     bool fetchStreamRow();
     const QVector<QVariant> *currentValues() const;
     void setCurrent(int row);
@@ -201,7 +206,8 @@ private:
     Event m_afterDelete;
 
     State m_state = State::Inactive;
-    std::unique_ptr<QSqlQuery> m_cursor; // open while a unidirectional result is read
+    std::unique_ptr<QSqlQuery> m_cursor; // open while a unidirectional result is read through Qt
+    std::unique_ptr<PostgresRowStream> m_rows; // ... or straight from libpq
     std::vector<std::unique_ptr<DbField>> m_fields;
     ChangeLog m_log; // the buffered rows
     QVector<QVariant> m_streamRow;

@@ -8,14 +8,20 @@
 
 namespace FieldText {
 
-QString formatDouble(double value, QChar decimalSeparator)
+void appendDouble(QString &out, double value, QChar decimalSeparator)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0.0)
-        return QStringLiteral("0");
+    if (std::isnan(value)) {
+        out += QLatin1String("NAN");
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value > 0 ? QLatin1String("INF") : QLatin1String("-INF");
+        return;
+    }
+    if (value == 0.0) {
+        out += QLatin1Char('0');
+        return;
+    }
 
     // 15 significant digits, correctly rounded, always with '.' and "e":
     // std::to_chars never reads the process locale (printf would write a
@@ -38,8 +44,10 @@ QString formatDouble(double value, QChar decimalSeparator)
     std::from_chars(p + (*p == '+' ? 1 : 0), r.ptr, exponent);
     while (count > 1 && digits[count - 1] == '0')
         --count; // no trailing zeros in a fraction
-    if (count == 1 && digits[0] == '0')
-        return QStringLiteral("0");
+    if (count == 1 && digits[0] == '0') {
+        out += QLatin1Char('0');
+        return;
+    }
 
     // Plain decimal form: at most 309 integer digits, or "0." and 323 zeros before 15 digits.
     char plain[512];
@@ -68,9 +76,16 @@ QString formatDouble(double value, QChar decimalSeparator)
         for (int i = 0; i < count; ++i)
             plain[length++] = digits[i];
     }
-    QString text = QString::fromLatin1(plain, length);
+    const qsizetype start = out.size();
+    out += QLatin1String(plain, length);
     if (separatorAt >= 0)
-        text[separatorAt] = decimalSeparator;
+        out[start + separatorAt] = decimalSeparator;
+}
+
+QString formatDouble(double value, QChar decimalSeparator)
+{
+    QString text;
+    appendDouble(text, value, decimalSeparator);
     return text;
 }
 

@@ -17,6 +17,9 @@ QString format(const QVariant &value, FieldType type, const FormatSettings &sett
 /// A double to 15 significant digits in plain decimal form ("1500", "0,25").
 QString formatDouble(double value, QChar decimalSeparator);
 
+/// formatDouble() appended to `out`, without a string of its own.
+void appendDouble(QString &out, double value, QChar decimalSeparator);
+
 /// Canonical decimal digits ("-12.500") in plain form without trailing zeros ("-12,5").
 QString formatDecimal(const QString &canonical, QChar decimalSeparator);
 

@@ -1,19 +1,9 @@
 #include "PostgresDialect.h"
 
+#include "PostgresTypes.h"
 #include "StatementClauses.h"
 
 #include <QDateTime>
-
-namespace {
-
-// PostgreSQL type oids that QPSQL reports as a field's type id.
-enum PgType {
-    Bool = 16, Bytea = 17, Name = 19, Int8 = 20, Int2 = 21, Int4 = 23, Text = 25, Oid = 26,
-    Float4 = 700, Float8 = 701, Bpchar = 1042, Varchar = 1043, DateOid = 1082,
-    Timestamp = 1114, TimestampTz = 1184, Numeric = 1700,
-};
-
-} // namespace
 
 QString PostgresDialect::driverSql(const QString &sql, const ParsedSql &parsed) const
 {
@@ -75,7 +65,8 @@ QString PostgresDialect::typedParameter(const QString &name, ParamType type) con
 SourceColumn PostgresDialect::classify(const QSqlField &field) const
 {
     SourceColumn c;
-    switch (field.typeID()) {
+    using namespace PgType;
+    switch (unsigned(field.typeID())) {
     case Numeric:
         // QPSQL: numeric(p,s) reports p as length and s as precision; a
         // computed numeric reports -1 for both, like a NUMBER without precision.
@@ -89,7 +80,7 @@ SourceColumn PostgresDialect::classify(const QSqlField &field) const
     case Float8: c.kind = SourceKind::Float; return c;
     case Timestamp:
     case TimestampTz: c.kind = SourceKind::DateTime; return c;
-    case DateOid: c.kind = SourceKind::Date; return c;
+    case PgType::Date: c.kind = SourceKind::Date; return c;
     case Text: c.kind = SourceKind::Memo; return c;
     case Bytea: c.kind = SourceKind::Blob; return c;
     case Bool: c.kind = SourceKind::Boolean; return c;

@@ -3,9 +3,8 @@
 #include "DbConnection.h"
 #include "DbError.h"
 #include "DbParams.h"
+#include "LibpqHandle.h"
 #include "SqlDialect.h"
-
-#include <QSqlDriver>
 
 #include <libpq-fe.h>
 
@@ -54,12 +53,8 @@ QString SecretStatement::value(DbConnection &connection, const QString &sql, con
     connection.open();
     connection.trace(QStringLiteral("<statement withheld>"));
     const ParsedSql parsed = ParsedSql::parse(sql);
-    const QSqlDatabase db = connection.database();
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     if (connection.driverName() == QLatin1String("QPSQL")) {
-        // Qt names libpq's connection type "PGconn*" or, from its struct, "pg_conn*".
-        const bool isLibpq = qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0;
-        PGconn *pg = isLibpq ? *static_cast<PGconn *const *>(handle.constData()) : nullptr;
+        PGconn *pg = libpqConnection(connection.database());
         if (!pg) // never the driver's own binding: it would write the secret into the statement's text
             throw DbError(QStringLiteral("The PostgreSQL connection gives no libpq handle to bind a secret with"));
         return throughLibpq(pg, sql, parsed, values, connection.dialect());

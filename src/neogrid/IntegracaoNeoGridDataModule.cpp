@@ -17,20 +17,20 @@ namespace {
 const QString kSuccess = QStringLiteral("Arquivos gerados com suceso!");
 const QString kFailure = QStringLiteral("Erro na geração dos Arquivos NeoGrid/Reridedi!");
 
-// Appends a value to a line as it may stand in a record, in one pass: no ";"
-// (it would shift the fields), line breaks as spaces (they would split it).
-void appendRecordValue(QString &line, const QString &text)
+// Makes the value appended to a line from `start` on what may stand in a
+// record, in one pass: no ";" (it would shift the fields), line breaks as
+// spaces (they would split it).
+void makeRecordValue(QString &line, qsizetype start)
 {
-    const qsizetype start = line.size();
-    line.resize(start + text.size());
-    QChar *out = line.data() + start;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    QChar *const begin = line.data();
+    QChar *out = begin + start;
+    for (const QChar *in = out, *end = begin + line.size(); in != end; ++in) {
+        const char16_t u = in->unicode();
         if (u == u';')
             continue;
-        *out++ = (u == u'\r' || u == u'\n') ? QChar(u' ') : c;
+        *out++ = (u == u'\r' || u == u'\n') ? QChar(u' ') : *in;
     }
-    line.resize(out - line.constData());
+    line.truncate(out - begin);
 }
 
 } // namespace
@@ -308,7 +308,9 @@ void TF_IntegracaoNeoGridDataModule::adicionar_linhas(DbQuery &query, ExportFile
         for (int i = 0; i < count; ++i) {
             if (i > 0)
                 line += QLatin1Char(';');
-            appendRecordValue(line, query.field(i).asString());
+            const qsizetype start = line.size();
+            query.field(i).appendText(line);
+            makeRecordValue(line, start);
         }
         file.writeLine(line);
     }

@@ -1,0 +1,188 @@
+#include "PostgresValue.h"
+
+#include "FieldText.h"
+#include "PostgresTypes.h"
+#include "ValueConversion.h"
+
+#include <QDate>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace PostgresValue {
+
+namespace {
+
+bool isTextType(unsigned oid)
+{
+    return oid == PgType::Text || oid == PgType::Varchar || oid == PgType::Bpchar || oid == PgType::Name;
+}
+
+bool isIntegerOid(unsigned oid) { return oid == PgType::Int2 || oid == PgType::Int4 || oid == PgType::Int8; }
+
+bool isAscii(const char *text, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Digits, signs, point and exponent only: what std::from_chars reads as
+// Qt does (Qt's parser takes no "Infinity", for one).
+bool isPlainNumber(const char *text, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'))
+            return false;
+    }
+    return length > 0;
+}
+
+// A float column's text ("1.5e+300", "NaN", "-Infinity"), as QPSQL reads it.
+QVariant floatValue(const char *text, int length)
+{
+    double d = 0;
+    const std::from_chars_result r = std::from_chars(text, text + length, d);
+    if (r.ec == std::errc() && r.ptr == text + length)
+        return d;
+    const QByteArray word = QByteArray::fromRawData(text, length);
+    if (word.compare("NaN", Qt::CaseInsensitive) == 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    if (word.compare("Infinity", Qt::CaseInsensitive) == 0)
+        return std::numeric_limits<double>::infinity();
+    if (word.compare("-Infinity", Qt::CaseInsensitive) == 0)
+        return -std::numeric_limits<double>::infinity();
+    return QVariant();
+}
+
+// The value QPSQL makes of the text, before the delivered type acts on it.
+QVariant driverValue(unsigned oid, const char *text, int length)
+{
+    switch (oid) {
+    case PgType::Bool: return bool(length > 0 && text[0] == 't');
+    case PgType::Int2:
+    case PgType::Int4: return std::atoi(text);
+    case PgType::Int8: {
+        const QByteArray digits = QByteArray::fromRawData(text, length);
+        return text[0] == '-' ? QVariant(digits.toLongLong()) : QVariant(digits.toULongLong());
+    }
+    case PgType::Numeric: return QString::fromLatin1(text, length);
+    case PgType::Float4:
+    case PgType::Float8: return floatValue(text, length);
+    case PgType::Date: return QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate);
+    default: break;
+    }
+    return QString::fromUtf8(text, length);
+}
+
+// Plain signed digits ("-123"), which an int64 holds.
+bool readInteger(const char *text, int length, qint64 &value)
+{
+    const std::from_chars_result r = std::from_chars(text, text + length, value);
+    return r.ec == std::errc() && r.ptr == text + length;
+}
+
+// A numeric's text ("-0012.500") in canonical, trimmed form ("-12,5"), as
+// FieldText::formatDecimal(FieldText::canonicalDecimal()) writes it; false
+// for anything but [-]digits[.digits].
+bool appendDecimal(QString &out, const char *text, int length, QChar separator)
+{
+    const char *p = text, *end = text + length;
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    const char *integerBegin = p;
+    while (p < end && *p >= '0' && *p <= '9')
+        ++p;
+    const char *integerEnd = p;
+    const char *fractionBegin = p, *fractionEnd = p;
+    if (p < end && *p == '.') {
+        fractionBegin = ++p;
+        while (p < end && *p >= '0' && *p <= '9')
+            ++p;
+        fractionEnd = p;
+        if (fractionBegin == fractionEnd)
+            return false;
+    }
+    if (p != end || integerBegin == integerEnd)
+        return false;
+    while (integerEnd - integerBegin > 1 && *integerBegin == '0')
+        ++integerBegin;
+    while (fractionEnd > fractionBegin && fractionEnd[-1] == '0')
+        --fractionEnd;
+    const bool zero = fractionBegin == fractionEnd && integerEnd - integerBegin == 1 && *integerBegin == '0';
+    if (negative && !zero)
+        out += QLatin1Char('-');
+    out += QLatin1String(integerBegin, integerEnd - integerBegin);
+    if (fractionEnd > fractionBegin) {
+        out += separator;
+        out += QLatin1String(fractionBegin, fractionEnd - fractionBegin);
+    }
+    return true;
+}
+
+// The fast forms; false where the general conversion must decide.
+bool appendDirect(QString &out, unsigned oid, const char *text, int length, FieldType type, QChar separator)
+{
+    if (isTextType(oid) && (type == FieldType::String || type == FieldType::Memo || type == FieldType::Unknown)) {
+        if (isAscii(text, length))
+            out += QLatin1String(text, length);
+        else
+            out += QString::fromUtf8(text, length);
+        return true;
+    }
+    if (isIntegerType(type) && (isIntegerOid(oid) || oid == PgType::Numeric)) {
+        qint64 v = 0;
+        if (!readInteger(text, length, v))
+            return false;
+        char digits[24];
+        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v);
+        out += QLatin1String(digits, r.ptr - digits);
+        return true;
+    }
+    if (type == FieldType::Decimal && oid == PgType::Numeric)
+        return appendDecimal(out, text, length, separator);
+    if (type == FieldType::Double && (oid == PgType::Numeric || oid == PgType::Float4 || oid == PgType::Float8)) {
+        double d = 0;
+        if (!isPlainNumber(text, length))
+            return false;
+        const std::from_chars_result r = std::from_chars(text, text + length, d);
+        if (r.ec != std::errc() || r.ptr != text + length)
+            return false;
+        FieldText::appendDouble(out, d, separator);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool isSupported(unsigned oid)
+{
+    switch (oid) {
+    case PgType::Bool: case PgType::Int2: case PgType::Int4: case PgType::Int8:
+    case PgType::Numeric: case PgType::Float4: case PgType::Float8: case PgType::Date:
+        return true;
+    default:
+        return isTextType(oid);
+    }
+}
+
+QVariant delivered(unsigned oid, const char *text, int length, FieldType type)
+{
+    return ValueConversion::fromDriver(driverValue(oid, text, length), type);
+}
+
+void appendText(QString &out, unsigned oid, const char *text, int length, FieldType type,
+                const FormatSettings &settings)
+{
+    if (!appendDirect(out, oid, text, length, type, settings.decimalSeparator))
+        out += FieldText::format(delivered(oid, text, length, type), type, settings);
+}
+
+} // namespace PostgresValue
