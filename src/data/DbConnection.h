@@ -80,6 +80,12 @@ public:
     /// The SQL dialect of the driver; throws DbError for an unsupported driver.
     const SqlDialect &dialect() const;
 
+    /// Whether unidirectional queries on a QPSQL connection read their rows
+    /// straight from libpq (default; NEOGRID_PG_READER=qt says otherwise)
+    /// rather than through QSqlQuery.
+    bool readsThroughLibpq() const { return m_readsThroughLibpq; }
+    void setReadsThroughLibpq(bool on) { m_readsThroughLibpq = on; }
+
 private:
     // The back-channel of the connection's queries.
     friend class DbQuery;
@@ -89,10 +95,6 @@ private:
     void detach(DbQuery *query);
     /// The query whose forward-only result is being read, if the driver ties the connection to it.
     DbQuery *streamingQuery() const { return m_streaming; }
-    /// Whether unidirectional queries on a QPSQL connection read their rows
-    /// straight from libpq (default) rather than through QSqlQuery.
-    bool readsThroughLibpq() const { return m_readsThroughLibpq; }
-    void setReadsThroughLibpq(bool on) { m_readsThroughLibpq = on; }
     void setStreamingQuery(DbQuery *query) { m_streaming = query; }
     /// Throws when another statement would discard the rows of a streaming query.
     void checkFreeFor(const DbQuery *query) const;
@@ -130,7 +132,7 @@ private:
     QStringList m_openedWith;
     QSet<DbQuery *> m_queries;
     DbQuery *m_streaming = nullptr;
-    bool m_readsThroughLibpq = true;
+    bool m_readsThroughLibpq;
     QMap<QString, TableInfo> m_tables;
     std::vector<std::unique_ptr<QSqlQuery>> m_parked;
 };

@@ -61,6 +61,8 @@ public:
     // --- options (set while closed) ----------------------------------------------
     void setUniDirectional(bool on);
     bool isUniDirectional() const { return m_uniDirectional; }
+    /// True while the open result is read straight from libpq.
+    bool readsThroughLibpq() const { return m_rows != nullptr; }
     void setCachedUpdates(bool on) { m_cachedUpdates = on; }
     bool cachedUpdates() const { return m_cachedUpdates; }
     /// The table that applied changes write to ("telka_fis.empresa").

@@ -9,7 +9,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 namespace PostgresValue {
 
@@ -43,21 +42,12 @@ bool isPlainNumber(const char *text, int length)
     return length > 0;
 }
 
-// A float column's text ("1.5e+300", "NaN", "-Infinity"), as QPSQL reads it.
+// A float column's text ("1.5e+300", "NaN", "-Infinity": std::from_chars reads them all), as QPSQL reads it.
 QVariant floatValue(const char *text, int length)
 {
     double d = 0;
     const std::from_chars_result r = std::from_chars(text, text + length, d);
-    if (r.ec == std::errc() && r.ptr == text + length)
-        return d;
-    const QByteArray word = QByteArray::fromRawData(text, length);
-    if (word.compare("NaN", Qt::CaseInsensitive) == 0)
-        return std::numeric_limits<double>::quiet_NaN();
-    if (word.compare("Infinity", Qt::CaseInsensitive) == 0)
-        return std::numeric_limits<double>::infinity();
-    if (word.compare("-Infinity", Qt::CaseInsensitive) == 0)
-        return -std::numeric_limits<double>::infinity();
-    return QVariant();
+    return r.ec == std::errc() && r.ptr == text + length ? QVariant(d) : QVariant();
 }
 
 // The value QPSQL makes of the text, before the delivered type acts on it.
