@@ -12,6 +12,8 @@
 #   run    the whole automatic run through neogrid-export (--jobs 1, and
 #          --jobs 4 for the many-company set);
 #   peak   the run's peak resident memory.
+# Each data set is also run once reading through QSqlQuery (NEOGRID_PG_READER=qt),
+# which must write the same bytes.
 # Prints one table; see bench/README.md.
 #
 #   bench/floor.sh
@@ -79,6 +81,17 @@ SQL
     echo "$(cat "$WORK/time") $(cat "$WORK/out-$db"/*/*.txt | wc -l)"
 }
 
+# same_readers DB JOBS COMPANY: a run that reads its rows through QSqlQuery
+# instead of straight from libpq writes the same bytes (not timed)
+same_readers() {
+    local db=$1 jobs=$2 company=$3
+    rm -rf "$WORK/libpq-$db" && cp -r "$WORK/out-$db" "$WORK/libpq-$db"
+    export NEOGRID_PG_READER=qt
+    run "$db" "$jobs" "$company" >/dev/null
+    unset NEOGRID_PG_READER
+    diff -r "$WORK/libpq-$db" "$WORK/out-$db" >/dev/null || die "$db: the two readers wrote different files"
+}
+
 # measure LABEL DB JOBS COMPANY FLOOR-COMPANIES...
 measure() {
     local label=$1 db=$2 jobs=$3 company=$4; shift 4
@@ -90,6 +103,7 @@ measure() {
         read -r t p l < <(run "$db" "$jobs" "$company")
         times+=("$t"); peaks+=("$p"); lines=$l
     done
+    same_readers "$db" "$jobs" "$company"
     local b f t p
     b=$(printf '%s\n' "${befores[@]}" | median)
     f=$(printf '%s\n' "${floors[@]}" | median)

@@ -192,10 +192,16 @@ bool DbQuery::openLibpqStream(DbConnection &conn)
             throw DbError(QStringLiteral("Parameter '%1' has no value").arg(name));
         parameters.push_back(libpqParameter(dialect.driverValue(param->type(), param->value())));
     }
-    conn.trace(m_secret ? kWithheld : sql);
-    std::unique_ptr<PostgresRowStream> rows = PostgresRowStream::start(pg, dialect.driverSql(sql, parsed), parameters);
+    std::unique_ptr<PostgresRowStream> rows;
+    try {
+        rows = PostgresRowStream::start(pg, dialect.driverSql(sql, parsed), parameters);
+    } catch (...) {
+        conn.trace(m_secret ? kWithheld : sql);
+        throw;
+    }
     if (!rows)
-        return false;
+        return false; // the Qt path reads it (and traces it)
+    conn.trace(m_secret ? kWithheld : sql);
     try {
         const std::vector<QSqlField> &columns = rows->columns();
         for (int i = 0; i < int(columns.size()); ++i) {

@@ -60,11 +60,15 @@ std::unique_ptr<PostgresRowStream> PostgresRowStream::start(pg_conn *connection,
         return nullptr;
     const QByteArray text = sql.toUtf8();
     const int count = int(parameters.size());
-    if (PQresultStatus(owned(PQprepare(connection, "", text.constData(), count, nullptr)).get()) != PGRES_COMMAND_OK)
-        return nullptr;
+    const ResultPtr prepared = owned(PQprepare(connection, "", text.constData(), count, nullptr));
+    if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+        // QPSQL sends a statement without parameters as it is, and prepares one with them
+        throw qpsqlError(count == 0 ? "Unable to create query" : "Unable to prepare statement", connection,
+                         prepared.get());
+    }
     const ResultPtr description = owned(PQdescribePrepared(connection, ""));
     if (PQresultStatus(description.get()) != PGRES_COMMAND_OK)
-        return nullptr;
+        throw qpsqlError("Unable to create query", connection, description.get());
 
     std::unique_ptr<PostgresRowStream> stream(new PostgresRowStream(connection));
     for (int i = 0; i < PQnfields(description.get()); ++i) {

@@ -24,8 +24,9 @@ class PostgresRowStream
 public:
     /// Prepares `sql` (markers $1, $2, ...) with `parameters` (text forms,
     /// none for NULL) and starts it when every column converts here; returns
-    /// null, with nothing running, when it does not or when the statement
-    /// cannot be prepared (the Qt path then reports the error its own way).
+    /// null, with nothing running, when one does not. Throws DbError when
+    /// the statement cannot be prepared (inside a transaction the Qt path
+    /// could not try it again: the failure aborted the transaction).
     static std::unique_ptr<PostgresRowStream> start(pg_conn *connection, const QString &sql,
                                                     const std::vector<std::optional<QByteArray>> &parameters);
     ~PostgresRowStream(); // reads what is left of the result: the connection stays usable

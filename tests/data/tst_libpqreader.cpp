@@ -153,19 +153,39 @@ private slots:
     void sameErrorsAsQt_data()
     {
         QTest::addColumn<QString>("select");
-        QTest::newRow("before the first row") << "select 10 / (g - 1) a from generate_series(1, 3) g";
-        QTest::newRow("after some rows") << "select 10 / (3 - g) a from generate_series(1, 5) g";
-        QTest::newRow("no such table") << "select a from no_such_table";
-        QTest::newRow("syntax") << "select from where";
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("before the first row") << "select 10 / (g - 1) a from generate_series(1, 3) g" << false;
+        QTest::newRow("after some rows") << "select 10 / (3 - g) a from generate_series(1, 5) g" << false;
+        QTest::newRow("no such table") << "select a from no_such_table" << false;
+        QTest::newRow("syntax") << "select from where" << false;
+        QTest::newRow("syntax, with a parameter") << "select :p from where" << false;
+        QTest::newRow("no such table, in a transaction") << "select a from no_such_table where a = :p" << true;
+        QTest::newRow("after some rows, in a transaction") << "select 10 / (3 - g) a from generate_series(1, 5) g" << true;
     }
 
     void sameErrorsAsQt()
     {
         QFETCH(QString, select);
-        const Reading qt = readAll(*m_connection, false, select);
-        const Reading libpq = readAll(*m_connection, true, select);
+        QFETCH(bool, inTransaction);
+        const auto read = [&](bool libpq) {
+            if (inTransaction)
+                m_connection->startTransaction();
+            const Reading r = readAll(*m_connection, libpq, select,
+                                      [](DbQuery &q) { if (q.params().find(QStringLiteral("p"))) q.paramByName(QStringLiteral("p")).setFloat(1); });
+            if (inTransaction)
+                m_connection->rollback();
+            return r;
+        };
+        const Reading qt = read(false);
+        const Reading libpq = read(true);
         QVERIFY(!qt.error.isEmpty());
-        QCOMPARE(libpq.error, qt.error);
+        // The message, its SQLSTATE and whether a statement marker follows are the same;
+        // Qt's marker line quotes its own "PREPARE qpsqlpstmt_N AS" before the statement.
+        const auto outline = [](const QString &error) {
+            const QStringList lines = error.split(QLatin1Char('\n'));
+            return QStringList{lines.first(), lines.last(), QString::number(lines.size())};
+        };
+        QCOMPARE(outline(libpq.error), outline(qt.error));
         QCOMPARE(libpq.rows, qt.rows);
         // the connection is free again afterwards
         DbQuery after(m_connection.get());
