@@ -2,7 +2,8 @@
 # The generation run against the database's own floor. For synthetic data
 # sets (one company of each size in SIZES, default 10,000, 100,000 and
 # 1,000,000 sale items; and COMPANIES companies of COMPANY_ITEMS items each,
-# default 30 × 50,000) it measures, as the median of RUNS runs (default 3):
+# default 30 × 50,000) it measures, as the median of RUNS runs (default 5;
+# every run's figures also go to build-bench/floor/runs, to show the spread):
 #   floor  the run's own statements (PostgreSQL dialect: each file's header,
 #          detail and trailer) dumped back to back by psql with COPY to files;
 #   before the same for the statements before their rewrite
@@ -23,7 +24,7 @@ source "$ROOT/scripts/lib/common.sh"
 SIZES=${SIZES:-"10000 100000 1000000"}
 COMPANIES=${COMPANIES:-30}
 COMPANY_ITEMS=${COMPANY_ITEMS:-50000}
-RUNS=${RUNS:-3}
+RUNS=${RUNS:-5}
 FROM=2026-11-01
 TO=2026-11-30
 
@@ -102,6 +103,7 @@ measure() {
         same_files
         read -r t p l < <(run "$db" "$jobs" "$company")
         times+=("$t"); peaks+=("$p"); lines=$l
+        echo "$label jobs $jobs: before ${befores[-1]} floor ${floors[-1]} run $t peak-KB $p" >>"$WORK/runs"
     done
     same_readers "$db" "$jobs" "$company"
     local b f t p
@@ -114,6 +116,7 @@ measure() {
 }
 
 : >"$WORK/table"
+: >"$WORK/runs"
 for size in $SIZES; do
     db="items_$size"
     log "data set: one company, $size sale items"
