@@ -65,6 +65,16 @@ bool isNameChar(QChar c)
 
 } // namespace
 
+QString ParsedSql::substituted(const QString &sql, const std::function<QString(int index)> &textOf) const
+{
+    QString result = sql;
+    for (int i = int(occurrences.size()) - 1; i >= 0; --i) {
+        const Occurrence &o = occurrences.at(i);
+        result.replace(o.position, o.length, textOf(o.index));
+    }
+    return result;
+}
+
 ParsedSql ParsedSql::parse(const QString &sql)
 {
     ParsedSql parsed;

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 // How a parameter's value is bound: numbers (codes included) as floating
 // point, dates as dates, date-times as date-times, everything else as text.
 enum class ParamType { Unknown, Float, Date, DateTime, Text };
@@ -53,6 +55,8 @@ struct ParsedSql
     QStringList names; // distinct, first spelling, in order of first use
 
     static ParsedSql parse(const QString &sql);
+    /// `sql` with each occurrence replaced by `textOf(its index into names)`.
+    QString substituted(const QString &sql, const std::function<QString(int index)> &textOf) const;
 };
 
 // The parameters of one statement; names match without regard to letter case,

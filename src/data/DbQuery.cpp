@@ -25,7 +25,7 @@ const QString kWithheld = QStringLiteral("<statement withheld>");
 
 // A bound value's text for libpq, as QPSQL writes it into its EXECUTE;
 // none for NULL.
-std::optional<QByteArray> libpqParameter(const QVariant &value)
+std::optional<QByteArray> libpqText(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
@@ -185,16 +185,18 @@ bool DbQuery::openLibpqStream(DbConnection &conn)
     const SqlDialect &dialect = conn.dialect();
     const QString sql = sqlText();
     const ParsedSql parsed = ParsedSql::parse(sql);
-    std::vector<std::optional<QByteArray>> parameters;
+    std::vector<PostgresRowStream::Parameter> parameters;
     for (const QString &name : parsed.names) {
         const DbParam *param = m_params.find(name);
         if (!param || param->type() == ParamType::Unknown)
             throw DbError(QStringLiteral("Parameter '%1' has no value").arg(name));
-        parameters.push_back(libpqParameter(dialect.driverValue(param->type(), param->value())));
+        const ParamType type = param->type();
+        parameters.push_back({libpqText(dialect.driverValue(type, param->value())),
+                              type == ParamType::Float || type == ParamType::Date || type == ParamType::DateTime});
     }
     std::unique_ptr<PostgresRowStream> rows;
     try {
-        rows = PostgresRowStream::start(pg, dialect.driverSql(sql, parsed), parameters);
+        rows = PostgresRowStream::start(pg, sql, parsed, parameters);
     } catch (...) {
         conn.trace(m_secret ? kWithheld : sql);
         throw;
@@ -224,6 +226,11 @@ bool DbQuery::openLibpqStream(DbConnection &conn)
     if (m_afterOpen)
         m_afterOpen(*this);
     return true;
+}
+
+bool DbQuery::readsThroughCopy() const
+{
+    return m_rows && m_rows->copies();
 }
 
 void DbQuery::applyTableInfo()

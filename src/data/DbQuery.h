@@ -63,6 +63,8 @@ public:
     bool isUniDirectional() const { return m_uniDirectional; }
     /// True while the open result is read straight from libpq.
     bool readsThroughLibpq() const { return m_rows != nullptr; }
+    /// True while the open result comes through COPY (see PostgresRowStream).
+    bool readsThroughCopy() const;
     void setCachedUpdates(bool on) { m_cachedUpdates = on; }
     bool cachedUpdates() const { return m_cachedUpdates; }
     /// The table that applied changes write to ("telka_fis.empresa").

@@ -9,12 +9,7 @@ QString PostgresDialect::driverSql(const QString &sql, const ParsedSql &parsed) 
 {
     // Each distinct name becomes one positional marker, so a name used
     // several times is bound once.
-    QString result = sql;
-    for (int i = int(parsed.occurrences.size()) - 1; i >= 0; --i) {
-        const auto &o = parsed.occurrences.at(i);
-        result.replace(o.position, o.length, QLatin1Char('$') + QString::number(o.index + 1));
-    }
-    return result;
+    return parsed.substituted(sql, [](int index) { return QLatin1Char('$') + QString::number(index + 1); });
 }
 
 QVariant PostgresDialect::driverValue(ParamType type, const QVariant &value) const

@@ -21,6 +21,7 @@ namespace {
 struct Reading
 {
     bool throughLibpq = false;
+    bool throughCopy = false;
     QStringList fields;
     QStringList rows;
     QString error;
@@ -50,6 +51,7 @@ Reading readAll(DbConnection &connection, bool libpq, const QString &sql,
     try {
         q.open();
         r.throughLibpq = q.readsThroughLibpq();
+        r.throughCopy = q.readsThroughCopy();
         for (int i = 0; i < q.fieldCount(); ++i)
             r.fields << q.field(i).name() + QLatin1Char(':') + QString::fromLatin1(fieldTypeName(q.field(i).type()));
         for (; !q.eof(); q.next()) {
@@ -77,12 +79,14 @@ class LibpqReaderTest : public QObject
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<DbConnection> m_connection;
 
-    void compareReaders(const QString &sql, bool expectLibpq, const std::function<void(DbQuery &)> &bind = {})
+    // expectLibpq: 0 through Qt, 1 one result per row, 2 through COPY
+    void compareReaders(const QString &sql, int expectLibpq, const std::function<void(DbQuery &)> &bind = {})
     {
         const Reading qt = readAll(*m_connection, false, sql, bind);
         const Reading libpq = readAll(*m_connection, true, sql, bind);
         QVERIFY(!qt.throughLibpq);
-        QCOMPARE(libpq.throughLibpq, expectLibpq);
+        QCOMPARE(libpq.throughLibpq, expectLibpq > 0);
+        QCOMPARE(libpq.throughCopy, expectLibpq == 2);
         QCOMPARE(libpq.error, qt.error);
         QCOMPARE(libpq.fields, qt.fields);
         QCOMPARE(libpq.rows, qt.rows);
@@ -105,6 +109,9 @@ private slots:
     {
         QTest::addColumn<QString>("select");
         QTest::addColumn<bool>("throughLibpq");
+        // what COPY escapes, and the text that looks like its NULL
+        QTest::newRow("escapes") << "select E'a\\tb' a, E'back\\\\slash' b, '\\N' c, E'\\b\\f\\v' d, E'cr\\r lf\\n' e,"
+                                    " '\\' f, null::text g, E'\\\\N' h" << true;
         // texts
         QTest::newRow("texts") << "select 'abc'::text a, 'Ação; dois\nlinhas'::varchar(30) b, 'ab'::char(5) c,"
                                   " ''::text d, null::text e, 'x'::name f, 'Ω€'::text g" << true;
@@ -134,14 +141,26 @@ private slots:
     {
         QFETCH(QString, select);
         QFETCH(bool, throughLibpq);
-        compareReaders(select, throughLibpq);
+        compareReaders(select, throughLibpq ? 2 : 0);
     }
 
     void sameParametersAsQt()
     {
+        // numbers and dates the program made stand in the COPY statement as typed literals
+        const QString typed = QStringLiteral(
+            "select cast(:f as numeric) f, cast(:d as date) d, cast(:t as timestamp(0))::text t, :f + 1 g, :f * 2 h,"
+            " cast(:n as numeric) is null n, g.x from generate_series(1, 3) g(x) where g.x <= :f -- a trailing comment");
+        compareReaders(typed, 2, [](DbQuery &q) {
+            q.paramByName(QStringLiteral("f")).setFloat(900.125);
+            q.paramByName(QStringLiteral("d")).setDate(QDate(2026, 11, 30));
+            q.paramByName(QStringLiteral("t")).setDateTime(QDateTime(QDate(2026, 11, 30), QTime(23, 59, 58)));
+            q.paramByName(QStringLiteral("n")).setFloat(0);
+            q.paramByName(QStringLiteral("n")).clear();
+        });
+        // a text parameter stays bound
         const QString sql = QStringLiteral("select cast(:f as numeric) f, cast(:d as date) d, cast(:s as text) s,"
                                            " cast(:n as text) is null n, cast(:t as timestamp(0))::text t, :f + 1 g");
-        compareReaders(sql, true, [](DbQuery &q) {
+        compareReaders(sql, 1, [](DbQuery &q) {
             q.paramByName(QStringLiteral("f")).setFloat(900.125);
             q.paramByName(QStringLiteral("d")).setDate(QDate(2026, 11, 30));
             q.paramByName(QStringLiteral("s")).setText(QStringLiteral("o'Brien; \"x\" ção"));
