@@ -12,7 +12,9 @@
 #          points-of-sale lines that tie on the old sort key);
 #   run    the whole automatic run through neogrid-export (--jobs 1, and
 #          --jobs 4 for the many-company set);
-#   peak   the run's peak resident memory.
+#   peak   the run's peak resident memory;
+# and a one-company run of 10,000 items with 0 and HISTORY_ROWS history rows
+# (default 200,000), which must cost the same.
 # Each data set is also run once reading through QSqlQuery (NEOGRID_PG_READER=qt),
 # which must write the same bytes.
 # Prints one table; see bench/README.md.
@@ -139,9 +141,45 @@ if [ "$COMPANIES" -gt 0 ]; then
     measure "$COMPANIES companies × $COMPANY_ITEMS items" "$db" 4 0 "${codes[@]}"
 fi
 
+# The history row's append: a one-company run of 10,000 items with an empty
+# history table and with HISTORY_ROWS rows in it (default 200,000).
+HISTORY_ROWS=${HISTORY_ROWS:-200000}
+: >"$WORK/history"
+history_runs() {
+    local rows=$1 times=() peaks=() t p
+    for _ in $(seq "$RUNS"); do
+        read -r t p _ < <(run history 1 900)
+        times+=("$t"); peaks+=("$p")
+    done
+    t=$(printf '%s\n' "${times[@]}" | median)
+    p=$(printf '%s\n' "${peaks[@]}" | median)
+    printf '| %d | %.2f | %.1f |\n' "$rows" "$t" "$(echo "$p / 1024" | bc -l)" >>"$WORK/history"
+}
+if [ "$HISTORY_ROWS" -gt 0 ]; then
+    log "history: one company of 10000 items, with 0 and $HISTORY_ROWS history rows"
+    load_database history
+    psql -q -X -v ON_ERROR_STOP=1 -v items=10000 -v empresa=900 -d history -f "$ROOT/db/generate.sql" >/dev/null
+    psql -q -X -d history -c "vacuum analyze" >/dev/null
+    history_runs 0
+    psql -q -X -v ON_ERROR_STOP=1 -d history -v rows="$HISTORY_ROWS" >/dev/null <<'SQL'
+insert into telka_ven.historico_neogrid
+select nextval('telka_ven.sq_historico_neogrid'), timestamp '2020-01-01' + g * interval '10 minutes', 900,
+       date '2020-01-01', date '2020-01-31', 1, '/srv/neogrid/900', 'Exportação concluída'
+  from generate_series(1, :rows) g;
+vacuum analyze telka_ven.historico_neogrid;
+SQL
+    history_runs "$HISTORY_ROWS"
+fi
+
 echo
 echo "$(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), medians of $RUNS runs"
 echo
 echo "| Data set | jobs | floor before s | floor s | floor/before | run s | run/floor | peak MB | lines written |"
 echo "|---|---|---|---|---|---|---|---|---|"
 cat "$WORK/table"
+if [ -s "$WORK/history" ]; then
+    echo
+    echo "| history rows before the run | run s | peak MB |"
+    echo "|---|---|---|"
+    cat "$WORK/history"
+fi
