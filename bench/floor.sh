@@ -23,7 +23,7 @@
 #   SIZES="10000 100000" COMPANIES=5 COMPANY_ITEMS=10000 RUNS=1 bench/floor.sh   # a quick look
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/lib/common.sh"
-SIZES=${SIZES:-"10000 100000 1000000"}
+SIZES=${SIZES-"10000 100000 1000000"} # empty: none
 COMPANIES=${COMPANIES:-30}
 COMPANY_ITEMS=${COMPANY_ITEMS:-50000}
 RUNS=${RUNS:-5}
