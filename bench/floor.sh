@@ -95,30 +95,46 @@ same_readers() {
     diff -r "$WORK/libpq-$db" "$WORK/out-$db" >/dev/null || die "$db: the two readers wrote different files"
 }
 
-# measure LABEL DB JOBS COMPANY FLOOR-COMPANIES...
+# measure LABEL DB "JOBS..." COMPANY FLOOR-COMPANIES...: each of the RUNS
+# rounds measures both floors and then a run with each JOBS value, so that
+# the runs it compares share the machine's moment (its speed drifts by a
+# fifth and more over minutes)
 measure() {
-    local label=$1 db=$2 jobs=$3 company=$4; shift 4
-    local befores=() floors=() times=() peaks=() lines=0
+    local label=$1 db=$2 jobslist=$3 company=$4; shift 4
+    local befores=() floors=() lines=0 jobs t p l
+    declare -A times peaks
     for _ in $(seq "$RUNS"); do
         befores+=("$(floor "$ROOT/bench/statements-before-rewrite.sql" "$db" "$@")")
         floors+=("$(floor "$WORK/floor.sql" "$db" "$@")")
         same_files
-        read -r t p l < <(run "$db" "$jobs" "$company")
-        times+=("$t"); peaks+=("$p"); lines=$l
-        echo "$label jobs $jobs: before ${befores[-1]} floor ${floors[-1]} run $t peak-KB $p" >>"$WORK/runs"
+        for jobs in $jobslist; do
+            read -r t p l < <(run "$db" "$jobs" "$company")
+            times[$jobs]+="$t "; peaks[$jobs]+="$p "; lines=$l
+            echo "$label jobs $jobs: before ${befores[-1]} floor ${floors[-1]} run $t peak-KB $p" >>"$WORK/runs"
+        done
     done
-    same_readers "$db" "$jobs" "$company"
-    local b f t p
+    local b f
     b=$(printf '%s\n' "${befores[@]}" | median)
     f=$(printf '%s\n' "${floors[@]}" | median)
-    t=$(printf '%s\n' "${times[@]}" | median)
-    p=$(printf '%s\n' "${peaks[@]}" | median)
-    printf '| %s | %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.1f | %d |\n' "$label" "$jobs" "$b" "$f" "$(echo "$f / $b" | bc -l)" \
-        "$t" "$(echo "$t / $f" | bc -l)" "$(echo "$p / 1024" | bc -l)" "$lines" >>"$WORK/table"
+    for jobs in $jobslist; do
+        same_readers "$db" "$jobs" "$company"
+        t=$(printf '%s\n' ${times[$jobs]} | median)
+        p=$(printf '%s\n' ${peaks[$jobs]} | median)
+        printf '| %s | %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.1f | %d |\n' "$label" "$jobs" "$b" "$f" "$(echo "$f / $b" | bc -l)" \
+            "$t" "$(echo "$t / $f" | bc -l)" "$(echo "$p / 1024" | bc -l)" "$lines" >>"$WORK/table"
+    done
+    set -- $jobslist
+    if [ $# -eq 2 ]; then # the second jobs value against the first, round by round
+        local ratio
+        ratio=$(paste -d' ' <(printf '%s\n' ${times[$1]}) <(printf '%s\n' ${times[$2]}) | awk '{print $2 / $1}' | median)
+        printf -- "- %s: --jobs %s takes %.2f of the --jobs %s time (median of the rounds' ratios)\n" \
+            "$label" "$2" "$ratio" "$1" >>"$WORK/ratios"
+    fi
 }
 
 : >"$WORK/table"
 : >"$WORK/runs"
+: >"$WORK/ratios"
 for size in $SIZES; do
     db="items_$size"
     log "data set: one company, $size sale items"
@@ -137,8 +153,7 @@ if [ "$COMPANIES" -gt 0 ]; then
         psql -q -X -v ON_ERROR_STOP=1 -v items="$COMPANY_ITEMS" -v empresa=$((900 + i)) -d "$db" -f "$ROOT/db/generate.sql" >/dev/null
     done
     psql -q -X -d "$db" -c "vacuum analyze" >/dev/null
-    measure "$COMPANIES companies × $COMPANY_ITEMS items" "$db" 1 0 "${codes[@]}"
-    measure "$COMPANIES companies × $COMPANY_ITEMS items" "$db" 4 0 "${codes[@]}"
+    measure "$COMPANIES companies × $COMPANY_ITEMS items" "$db" "1 4" 0 "${codes[@]}"
 fi
 
 # The history row's append: a one-company run of 10,000 items with an empty
@@ -177,6 +192,10 @@ echo
 echo "| Data set | jobs | floor before s | floor s | floor/before | run s | run/floor | peak MB | lines written |"
 echo "|---|---|---|---|---|---|---|---|---|"
 cat "$WORK/table"
+if [ -s "$WORK/ratios" ]; then
+    echo
+    cat "$WORK/ratios"
+fi
 if [ -s "$WORK/history" ]; then
     echo
     echo "| history rows before the run | run s | peak MB |"
