@@ -138,12 +138,8 @@ void DbQuery::open()
 
     try {
         const QSqlRecord record = cursor->record();
-        for (int i = 0; i < record.count(); ++i) {
-            const QSqlField f = record.field(i);
-            const SourceColumn source = dialect.classify(f);
-            m_fields.push_back(std::make_unique<DbField>(this, i, dialect.presentedName(f.name()),
-                                                         TypeMapping::deliveredType(source), source));
-        }
+        for (int i = 0; i < record.count(); ++i)
+            addField(dialect, record.field(i));
         if (table)
             applyTableInfo();
         m_bof = true;
@@ -170,11 +166,7 @@ void DbQuery::open()
         close();
         throw;
     }
-    setState(State::Browse);
-    emit rowsReset();
-    emit currentChanged();
-    if (m_afterOpen)
-        m_afterOpen(*this);
+    opened();
 }
 
 bool DbQuery::openLibpqStream(DbConnection &conn)
@@ -205,12 +197,8 @@ bool DbQuery::openLibpqStream(DbConnection &conn)
         return false; // the Qt path reads it (and traces it)
     conn.trace(m_secret ? kWithheld : sql);
     try {
-        const std::vector<QSqlField> &columns = rows->columns();
-        for (int i = 0; i < int(columns.size()); ++i) {
-            const SourceColumn source = dialect.classify(columns[size_t(i)]);
-            m_fields.push_back(std::make_unique<DbField>(this, i, dialect.presentedName(columns[size_t(i)].name()),
-                                                         TypeMapping::deliveredType(source), source));
-        }
+        for (const QSqlField &column : rows->columns())
+            addField(dialect, column);
         m_rows = std::move(rows);
         conn.setStreamingQuery(this);
         m_bof = true;
@@ -220,12 +208,30 @@ bool DbQuery::openLibpqStream(DbConnection &conn)
         close();
         throw;
     }
+    opened();
+    return true;
+}
+
+void DbQuery::addField(const SqlDialect &dialect, const QSqlField &column)
+{
+    const SourceColumn source = dialect.classify(column);
+    m_fields.push_back(std::make_unique<DbField>(this, fieldCount(), dialect.presentedName(column.name()),
+                                                 TypeMapping::deliveredType(source), source));
+}
+
+void DbQuery::opened()
+{
     setState(State::Browse);
     emit rowsReset();
     emit currentChanged();
     if (m_afterOpen)
         m_afterOpen(*this);
-    return true;
+}
+
+void DbQuery::releaseConnection()
+{
+    if (m_connection && m_connection->streamingQuery() == this)
+        m_connection->setStreamingQuery(nullptr);
 }
 
 bool DbQuery::readsThroughCopy() const
@@ -257,8 +263,7 @@ void DbQuery::close()
 {
     m_cursor.reset();
     m_rows.reset();
-    if (m_connection && m_connection->streamingQuery() == this)
-        m_connection->setStreamingQuery(nullptr);
+    releaseConnection();
     const bool wasActive = isActive();
     m_fields.clear();
     m_log.clear();
@@ -293,12 +298,10 @@ bool DbQuery::fetchStreamRow()
                 return true;
         } catch (...) {
             m_rows.reset();
-            if (m_connection && m_connection->streamingQuery() == this)
-                m_connection->setStreamingQuery(nullptr);
+            releaseConnection();
             throw;
         }
-        if (m_connection && m_connection->streamingQuery() == this)
-            m_connection->setStreamingQuery(nullptr); // the last row stays readable
+        releaseConnection(); // the last row stays readable
         return false;
     }
     if (!m_cursor)
@@ -310,8 +313,7 @@ bool DbQuery::fetchStreamRow()
     }
     const QSqlError error = m_cursor->lastError();
     m_cursor.reset();
-    if (m_connection && m_connection->streamingQuery() == this)
-        m_connection->setStreamingQuery(nullptr);
+    releaseConnection();
     if (error.type() != QSqlError::NoError)
         throw DbError::fromSql(error);
     return false;

@@ -16,6 +16,8 @@
 
 class DbConnection;
 class PostgresRowStream;
+class QSqlField;
+class SqlDialect;
 
 // A statement and its result on one connection: SQL as a list of lines with
 // named parameters, fields delivered through the type-mapping rules, the
@@ -186,6 +188,11 @@ private:
     void buildFields();
     void applyTableInfo();
     bool openLibpqStream(DbConnection &conn);
+    void addField(const SqlDialect &dialect, const QSqlField &column);
+    /// Browse state, the signals and the after-open event of a query just opened.
+    void opened();
+    /// Frees the connection from this query's streaming result.
+    void releaseConnection();
     bool fetchStreamRow();
     const QVector<QVariant> *currentValues() const;
     void setCurrent(int row);
