@@ -1,6 +1,7 @@
 -- A small host database for the sell-out files, period 01/03/2024 to 31/03/2024.
 --   7   integration on: active and inactive products, stock 2.5 / negative / none,
---       sales (one cancelled, one of category O), a return, notes on and past the bounds
+--       sales (one cancelled, one of category O), a return, notes on and past the bounds,
+--       a note with no enabled product (its client is in no file)
 --   8   integration off, two rows of parameters
 --   123 three-digit code; a client with notes to two postal codes, two notes with one
 --       document number and billing date (another series)
@@ -28,7 +29,8 @@ insert into telka_mat.material values
 insert into telka_ven.produto values
     (1, 'PRD-1', 'Produto um; com ponto e virgula', 11, 1),
     (2, 'PRD-2', 'Produto dois Ω', 12, 1),
-    (3, 'PRD-3', 'Produto tres', 13, 1);
+    (3, 'PRD-3', 'Produto tres', 13, 1),
+    (4, 'PRD-4', 'Produto quatro, de nenhuma empresa', 13, 1);
 insert into telka_ven.produto_ean values
     (1, 7, '13', '7890000000001'),
     (1, 8, '8', '00000001'),
@@ -54,7 +56,9 @@ insert into telka_fin.cliente values
     (502, 'F', '222.222.222-22', E'Alfa\nSil;va', null, 'SP', 'Santos', 'Gonzaga',
      'Av. B', null, '2021-02-03 00:00:00', null),
     (503, 'J', '33.333.333/0001-33', 'Gama Ltda', 'Gama', 'SC', 'Joinville', 'Centro',
-     'Rua C', '3', '2022-03-04 00:00:00', 'Gil');
+     'Rua C', '3', '2022-03-04 00:00:00', 'Gil'),
+    (504, 'J', '44.444.444/0001-44', 'Delta Ltda', 'Delta', 'SP', 'Campinas', 'Centro',
+     'Rua D', '4', '2022-04-05 00:00:00', 'Duda');
 insert into telka_ven.categoria_pedido values (1, 'V', 'Venda'), (2, 'O', 'Outras'), (3, 'X', 'Transferencia');
 insert into telka_mat.categoria_nota_entrada values (1, 'Devolucao');
 insert into telka_ven.pedido values
@@ -71,6 +75,7 @@ insert into telka_nfe.nota_fiscal values
     (5, 7, '2024-03-15 09:00:00', 'A', 100, '04000-002'),
     (6, 7, '2024-03-20 09:00:00', 'A', 402, '04000-002'),
     (7, 7, '2024-03-25 09:00:00', 'A', 50, '13000-001'),
+    (8, 7, '2024-03-26 09:00:00', 'A', 51, '13000-001'),
     (20, 8, '2024-03-12 09:00:00', 'A', 20, '20000-000'),
     (10, 123, '2024-03-10 09:00:00', 'A', 10, '05000-003'),
     (11, 123, '2024-03-11 09:00:00', 'A', 11, '06000-004'),
@@ -84,6 +89,7 @@ insert into telka_nfe.item_nota values
     (5, 'PRD-1', 2.0005, 30, 5949),
     (6, 'PRD-1', 9, 9, 5102),
     (7, 'PRD-1', 1, 10.999, 1202),
+    (8, 'PRD-4', 1, 1, 5102),
     (20, 'PRD-1', 1, 1, 5102),
     (10, 'PRD-3', 1, 1, 5102),
     (11, 'PRD-3', 1, 2, 5102),
@@ -96,6 +102,7 @@ insert into telka_mat.nota_saida values
     (4, 501, 1, 9001),
     (5, 502, 2, 9003),
     (6, 502, 3, 9004),
+    (8, 504, 1, 9001),
     (20, 501, 1, 9001),
     (10, 503, 1, 9003),
     (11, 503, 1, 9003),
