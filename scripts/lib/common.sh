@@ -131,14 +131,10 @@ pg_start() {
     log "starting PostgreSQL 15 on 127.0.0.1:$port ($PG_DIR)"
     # Binary (code point) order as the host's Oracle sorts by default; Unicode
     # letter case for UPPER and LOWER, as Oracle raises accented letters too.
-    # The data lives in memory: a page read at random costs about what one
-    # read in sequence does (random_page_cost 1.1, as PostgreSQL advises for
-    # cached data), so that the planner looks up a period's rows by their
-    # indexes instead of passing over every company's rows.
     as_pg_owner "$PG_BIN/initdb" -D "$PG_DIR/data" -U neogrid_admin --auth-local=trust --auth-host=scram-sha-256 \
         -E UTF8 --locale=C.UTF-8 --lc-collate=C >"$PG_DIR/initdb.log" 2>&1 || { cat "$PG_DIR/initdb.log" >&2; die "initdb failed"; }
     as_pg_owner "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/server.log" -w -t 60 \
-        -o "-p $port -k $PG_DIR -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c random_page_cost=1.1" \
+        -o "-p $port -k $PG_DIR -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
         start >/dev/null || { cat "$PG_DIR/server.log" >&2; die "PostgreSQL did not start"; }
     PG_STARTED=1
     export PGHOST="$PG_DIR" PGPORT="$port" PGUSER=neogrid_admin PGDATABASE=postgres

@@ -362,21 +362,10 @@ QStringList clientes(const SqlDialect &d)
         QStringLiteral("      ,telka.so_numero(nf.cep_dest) cep"),
         QStringLiteral("      ,substr(t.contato,1,60) contato"),
         QStringLiteral("      ,'A' status")};
-    // The notes of the period with an item of an enabled product, found once
-    // from the period's notes by their items: the test below then costs a
-    // look-up per note, not a pass over the items of every note ever written.
-    const QStringList enabledNotes = d.computedOnce(
-        QStringLiteral("nota_habilitada"),
-        {QStringLiteral("select distinct inf.id_nota_fiscal"),
-         QStringLiteral("  from telka_nfe.nota_fiscal nf"),
-         QStringLiteral("      ,telka_nfe.item_nota inf"),
-         QStringLiteral("      ,%1 ph").arg(kProductTable),
-         QStringLiteral(" where nf.codigo_empresa = :codigo_empresa"),
-         QStringLiteral("   and nf.data_emissao between %1 and %2").arg(dateParam(d, "data_inicial"), dateParam(d, "data_final")),
-         QStringLiteral("   and inf.id_nota_fiscal = nf.id_nota_fiscal"),
-         QStringLiteral("   and inf.codigo_produto = ph.codigo_produto")});
-    const QString withEnabledItem = QStringLiteral("exists (select 1 from nota_habilitada h where h.id_nota_fiscal = nf.id_nota_fiscal)");
-    QStringList lines = withClause({companyTable(d), productTable(d, false), enabledNotes});
+    const QString withEnabledItem = QStringLiteral(
+        "exists (select 1 from telka_nfe.item_nota inf, %1 ph"
+        " where inf.id_nota_fiscal = nf.id_nota_fiscal and inf.codigo_produto = ph.codigo_produto)").arg(kProductTable);
+    QStringList lines = withClause({companyTable(d), productTable(d, false)});
     lines << QStringLiteral("select tipo_registro")
           << QStringLiteral("      ,cnpj_cliente")
           << QStringLiteral("      ,razao_social")
