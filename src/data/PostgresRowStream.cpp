@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "PostgresTypes.h"
 #include "PostgresValue.h"
+#include "SqlDialect.h"
 
 #include <libpq-fe.h>
 
@@ -107,8 +108,7 @@ std::unique_ptr<PostgresRowStream> PostgresRowStream::start(pg_conn *connection,
 {
     if (!connection || PQtransactionStatus(connection) == PQTRANS_ACTIVE)
         return nullptr;
-    const QByteArray prepared =
-        parsed.substituted(sql, [](int index) { return QLatin1Char('$') + QString::number(index + 1); }).toUtf8();
+    const QByteArray prepared = SqlDialect::postgres().driverSql(sql, parsed).toUtf8();
     const int count = int(parameters.size());
     const ResultPtr preparation = owned(PQprepare(connection, "", prepared.constData(), count, nullptr));
     if (PQresultStatus(preparation.get()) != PGRES_COMMAND_OK) {
