@@ -18,17 +18,15 @@
 #include "IntegracaoNeoGridDataModule.h"
 #include "ModuleError.h"
 #include "ParallelRun.h"
+#include "Terminal.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include <csignal>
 #include <cstdio>
 #include <optional>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -53,30 +51,6 @@ int usageError(const QString &message)
     return 2;
 }
 
-// Reads the password from the terminal without echoing it.
-QString promptPassword()
-{
-    FILE *tty = std::fopen("/dev/tty", "r+");
-    if (!tty)
-        return QString();
-    std::fputs("Password: ", tty);
-    std::fflush(tty);
-    termios old{};
-    tcgetattr(fileno(tty), &old);
-    termios silent = old;
-    silent.c_lflag &= ~tcflag_t(ECHO);
-    tcsetattr(fileno(tty), TCSAFLUSH, &silent);
-    char buffer[512] = {};
-    const bool read = std::fgets(buffer, sizeof buffer, tty) != nullptr;
-    tcsetattr(fileno(tty), TCSAFLUSH, &old);
-    std::fputs("\n", tty);
-    std::fclose(tty);
-    QString password = read ? QString::fromLocal8Bit(buffer) : QString();
-    while (password.endsWith(QLatin1Char('\n')) || password.endsWith(QLatin1Char('\r')))
-        password.chop(1);
-    return password;
-}
-
 // Progress on a terminal: the file being written, on one line.
 class TerminalProgress : public RunObserver
 {
@@ -85,14 +59,14 @@ public:
     void fileStarted(const QString &path) override
     {
         if (m_enabled) {
-            err() << "\r\033[K" << "writing " << path;
+            err() << Terminal::clearLine() << "writing " << path;
             err().flush();
         }
     }
     void companyFinished(const CompanyOutcome &outcome) override
     {
         if (m_enabled) {
-            err() << "\r\033[K";
+            err() << Terminal::clearLine();
             err().flush();
         }
         out() << QStringLiteral("empresa %1\t%2\t%3\n")
@@ -136,7 +110,7 @@ int main(int argc, char *argv[])
     });
     // A file-size limit makes a write fail with "File too large" like any
     // other write error, instead of ending the whole run without a word.
-    std::signal(SIGXFSZ, SIG_IGN);
+    Terminal::reportFileSizeLimitAsWriteError();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes the NeoGrid sell-out files (automatic run)."));
     parser.addHelpOption();
@@ -200,8 +174,8 @@ int main(int argc, char *argv[])
     }
 
     QString password = qEnvironmentVariable("NEOGRID_PASSWORD");
-    if (password.isEmpty() && isatty(STDIN_FILENO))
-        password = promptPassword();
+    if (password.isEmpty() && Terminal::isTerminal(stdin))
+        password = Terminal::promptPassword();
 
     FormatSettings::setGlobal(FormatSettings::fromLocale(QLocale::system()));
     try {
@@ -214,7 +188,7 @@ int main(int argc, char *argv[])
             connection.setParam(QStringLiteral("DEFAULT COMPANY"), parser.value(QStringLiteral("default-company")));
         connection.open();
 
-        TerminalProgress progress(isatty(STDERR_FILENO));
+        TerminalProgress progress(Terminal::isTerminal(stderr));
         QVector<CompanyOutcome> outcomes;
         if (jobs > 1) {
             ParallelRun run(connection, jobs);

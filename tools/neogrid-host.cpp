@@ -22,8 +22,8 @@
 #include "neogrid_module.h"
 
 #include <QApplication>
+#include <QLibrary>
 
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdio>
@@ -102,19 +102,19 @@ int main(int argc, char *argv[])
     // The host speaks the ANSI code page; our own arguments are UTF-8.
     const QByteArray ansiBlock = AnsiCodePage::encode(QString::fromStdString(block));
 
-    void *library = dlopen(options["library"].c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        std::fprintf(stderr, "neogrid-host: cannot load the module: %s\n", dlerror());
+    QLibrary library(QString::fromStdString(options["library"]));
+    if (!library.load()) {
+        std::fprintf(stderr, "neogrid-host: cannot load the module: %s\n", qPrintable(library.errorString()));
         return 1;
     }
-    auto dbSync = reinterpret_cast<DBSyncXEFunction>(dlsym(library, "DBSyncXE"));
-    auto setEmpresa = reinterpret_cast<SetEmpresaFunction>(dlsym(library, "SetEmpresa"));
-    auto libExit = reinterpret_cast<LibExitFunction>(dlsym(library, "LibExit"));
-    auto lastError = reinterpret_cast<NeoGridLastErrorFunction>(dlsym(library, "NeoGridLastError"));
-    auto showConsole = reinterpret_cast<ExFIntegracaoNeoGridReridediFunction>(dlsym(library, "Ex_F_IntegracaoNeoGridReridedi"));
+    auto dbSync = reinterpret_cast<DBSyncXEFunction>(library.resolve("DBSyncXE"));
+    auto setEmpresa = reinterpret_cast<SetEmpresaFunction>(library.resolve("SetEmpresa"));
+    auto libExit = reinterpret_cast<LibExitFunction>(library.resolve("LibExit"));
+    auto lastError = reinterpret_cast<NeoGridLastErrorFunction>(library.resolve("NeoGridLastError"));
+    auto showConsole = reinterpret_cast<ExFIntegracaoNeoGridReridediFunction>(library.resolve("Ex_F_IntegracaoNeoGridReridedi"));
     if (!dbSync || !setEmpresa || !libExit || !lastError || !showConsole) {
         std::fprintf(stderr, "neogrid-host: the library lacks the module's exports\n");
-        dlclose(library);
+        library.unload();
         return 1;
     }
 
@@ -148,6 +148,6 @@ int main(int argc, char *argv[])
     libExit();
     if (failed(lastError, "LibExit"))
         status = 1;
-    dlclose(library);
+    library.unload();
     return status;
 }

@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLibrary>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QMessageBox>
@@ -26,7 +27,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <functional>
@@ -100,15 +100,15 @@ int main(int argc, char *argv[])
     g_out = parser.value("out");
     QDir().mkpath(g_out);
 
-    void *library = dlopen(qPrintable(parser.value("library")), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        std::fprintf(stderr, "neogrid-screenshots: %s\n", dlerror());
+    QLibrary library(parser.value("library"));
+    if (!library.load()) {
+        std::fprintf(stderr, "neogrid-screenshots: %s\n", qPrintable(library.errorString()));
         return 1;
     }
-    auto dbSync = reinterpret_cast<DBSyncXEFunction>(dlsym(library, "DBSyncXE"));
-    auto showConsole = reinterpret_cast<ExFIntegracaoNeoGridReridediFunction>(dlsym(library, "Ex_F_IntegracaoNeoGridReridedi"));
-    auto lastError = reinterpret_cast<NeoGridLastErrorFunction>(dlsym(library, "NeoGridLastError"));
-    auto libExit = reinterpret_cast<LibExitFunction>(dlsym(library, "LibExit"));
+    auto dbSync = reinterpret_cast<DBSyncXEFunction>(library.resolve("DBSyncXE"));
+    auto showConsole = reinterpret_cast<ExFIntegracaoNeoGridReridediFunction>(library.resolve("Ex_F_IntegracaoNeoGridReridedi"));
+    auto lastError = reinterpret_cast<NeoGridLastErrorFunction>(library.resolve("NeoGridLastError"));
+    auto libExit = reinterpret_cast<LibExitFunction>(library.resolve("LibExit"));
     if (!dbSync || !showConsole || !lastError || !libExit) {
         std::fprintf(stderr, "neogrid-screenshots: the library lacks the module's exports\n");
         return 1;
@@ -150,6 +150,6 @@ int main(int argc, char *argv[])
     if (error)
         std::fprintf(stderr, "neogrid-screenshots: Ex_F_IntegracaoNeoGridReridedi: %s\n", error);
     libExit();
-    dlclose(library);
+    library.unload();
     return error || g_saved != 4 ? 1 : 0;
 }

@@ -1,33 +1,25 @@
-// The module's exported functions (see neogrid_module.h).
+// The module's exported functions (see neogrid_module.h). Each runs with the
+// floating-point exceptions masked and gives the host its own words back.
 
 #include "neogrid_module.h"
 
 #include "ConsoleLauncher.h"
 #include "DbConnection.h"
+#include "FloatingPointWords.h"
 #include "GlobalLibrary.h"
+#include "HostPlatform.h"
 #include "ModuleState.h"
 #include "ParameterBlock.h"
 
+#ifdef _WIN32
+#define NEOGRID_EXPORT extern "C" __declspec(dllexport)
+#else
 #define NEOGRID_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
-namespace {
-
-// Start-up runs when the library is loaded.
-__attribute__((constructor)) void moduleLoaded()
+NEOGRID_EXPORT void NEOGRID_CALL DBSyncXE(int32_t, int32_t, const char *parameters)
 {
-    ModuleState::startUp();
-}
-
-// A modeless console still open goes with the library: its code does.
-__attribute__((destructor)) void moduleUnloaded()
-{
-    ConsoleLauncher::freeConsoles();
-}
-
-} // namespace
-
-NEOGRID_EXPORT void DBSyncXE(int32_t, int32_t, const char *parameters)
-{
+    FloatingPointGuard words;
     ModuleState::guard([parameters] {
         const ParameterBlock block = ParameterBlock::parse(QByteArray(parameters ? parameters : ""));
         DbConnection &connection = Global_Library->DBXConnection();
@@ -39,24 +31,28 @@ NEOGRID_EXPORT void DBSyncXE(int32_t, int32_t, const char *parameters)
     });
 }
 
-NEOGRID_EXPORT void SetEmpresa(double codigo_empresa)
+NEOGRID_EXPORT void NEOGRID_CALL SetEmpresa(double codigo_empresa)
 {
+    FloatingPointGuard words;
     ModuleState::guard([codigo_empresa] { Global_Library->SetEmpresa(codigo_empresa); });
 }
 
-NEOGRID_EXPORT void Ex_F_IntegracaoNeoGridReridedi(int32_t, bool modal)
+NEOGRID_EXPORT void NEOGRID_CALL Ex_F_IntegracaoNeoGridReridedi(int32_t, unsigned char modal)
 {
+    FloatingPointGuard words;
     ModuleState::guard([modal] {
-        ConsoleLauncher::show(Global_Library->DBXConnection(), modal, !ModuleState::ownsApplication());
+        const bool ownLoop = HostPlatform::modelessConsoleNeedsOwnLoop(ModuleState::ownsApplication());
+        ConsoleLauncher::show(Global_Library->DBXConnection(), modal != 0, !ownLoop);
     });
 }
 
-NEOGRID_EXPORT void LibExit(void)
+NEOGRID_EXPORT void NEOGRID_CALL LibExit(void)
 {
-    ModuleState::guard([] { ModuleState::exit(); });
+    FloatingPointGuard words;
+    ModuleState::guard([] { ModuleState::exit(); }, ModuleState::StartUp::No);
 }
 
-NEOGRID_EXPORT const char *NeoGridLastError(void)
+NEOGRID_EXPORT const char *NEOGRID_CALL NeoGridLastError(void)
 {
     return ModuleState::lastError();
 }

@@ -1,7 +1,9 @@
 #include "ModuleState.h"
 
+#include "ConsoleLauncher.h"
 #include "FormatSettings.h"
 #include "GlobalLibrary.h"
+#include "HostPlatform.h"
 #include "ModuleError.h"
 #include "PopupMenus.h"
 #include "SearchDialog.h"
@@ -38,13 +40,13 @@ void startUp()
     if (g_loaded)
         return;
     // Library-mode initialisation: the host's Qt application when it has
-    // one; otherwise one of our own, offscreen when there is no display.
+    // one; otherwise one of our own.
     if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
+        HostPlatform::guardHostLoopCalls(); // before Qt creates its first window
+        HostPlatform::prepareOwnApplication();
         g_ownApplication = new QApplication(g_argc, g_argv);
+        // The host decides when the module's windows are done, not the last one closing.
+        QApplication::setQuitOnLastWindowClosed(false);
     }
     Global_Library = new TGlobal_Library;
     // The search dialogs, hidden, on the shared connection: the older one first.
@@ -62,10 +64,12 @@ void startUp()
 void exit()
 {
     if (!g_loaded)
-        throw ModuleError(QStringLiteral("The module has already exited"));
+        return; // never started, or already exited: nothing to free
     g_loaded = false;
-    // Screens released for later (deleteLater) go now: their code leaves with
-    // the library, and a host that runs no event loop would never free them.
+    // Consoles still open and screens released for later (deleteLater) go
+    // now: their code leaves with the library, and a host loop that is not
+    // Qt's never frees what was released outside an event handler.
+    ConsoleLauncher::freeConsoles();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The reverse order of start-up; each variable is cleared before its object goes.
     TF_PesquisaGlobalXE *searchXE = F_PesquisaGlobalXE;
@@ -81,6 +85,7 @@ void exit()
     QApplication *application = g_ownApplication;
     g_ownApplication = nullptr;
     delete application;
+    HostPlatform::unguardHostLoopCalls();
 }
 
 bool isLoaded()
@@ -93,13 +98,13 @@ bool ownsApplication()
     return g_ownApplication != nullptr;
 }
 
-void guard(const std::function<void()> &body)
+void guard(const std::function<void()> &body, StartUp startUpFirst)
 {
     g_hasError = false;
     g_lastError.clear();
     try {
-        if (!g_loaded)
-            throw ModuleError(QStringLiteral("The module is not loaded (LibExit was called)"));
+        if (startUpFirst == StartUp::IfNeeded)
+            startUp();
         body();
     } catch (const ModuleError &e) {
         record(e.what());

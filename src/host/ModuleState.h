@@ -6,10 +6,13 @@
 namespace ModuleState {
 
 /// Library-mode initialisation, the session object, the module's formats.
-/// Runs once, when the library is loaded.
+/// Runs in the first export the host calls (never while the library is being
+/// loaded: nothing that creates a window, a thread or a Qt application may
+/// run under Windows' loader lock), and again after exit().
 void startUp();
 
-/// Frees what start-up created, in the reverse order; the last call before unloading.
+/// Frees what start-up created, in the reverse order; the last call before
+/// unloading. Nothing to do when the module has not started.
 void exit();
 
 /// True between start-up and exit.
@@ -19,9 +22,12 @@ bool isLoaded();
 /// no Qt event loop of its own).
 bool ownsApplication();
 
-/// Runs an export's body: clears the last error, and turns any error into
-/// the recorded message, so that nothing crosses the C boundary.
-void guard(const std::function<void()> &body);
+enum class StartUp { IfNeeded, No };
+
+/// Runs an export's body: clears the last error, starts the module up when
+/// asked and needed, and turns any error into the recorded message, so that
+/// nothing crosses the C boundary.
+void guard(const std::function<void()> &body, StartUp startUpFirst = StartUp::IfNeeded);
 
 /// The last recorded error (UTF-8), or nullptr.
 const char *lastError();

@@ -1,7 +1,8 @@
 /*
  * The module's exported functions, for hosts written in C or C++.
  *
- * Order of use: load the library (start-up runs); DBSyncXE once; SetEmpresa
+ * Order of use: load the library; DBSyncXE once (start-up runs in whichever
+ * export comes first, never while the library is being loaded); SetEmpresa
  * and Ex_F_IntegracaoNeoGridReridedi at any time after it; LibExit once, as
  * the last call before unloading.
  *
@@ -12,8 +13,20 @@
 #ifndef NEOGRID_MODULE_H
 #define NEOGRID_MODULE_H
 
-#include <stdbool.h>
 #include <stdint.h>
+
+/* The calling convention of the exports: stdcall on 32-bit Windows, the
+ * convention of Windows DLLs that such hosts declare (Delphi: "stdcall;
+ * external"); the one convention of the platform elsewhere. A host built
+ * otherwise configures the module with NEOGRID_CALLING_CONVENTION. The
+ * exports carry their plain names ("DBSyncXE", never "DBSyncXE@12"). */
+#ifndef NEOGRID_CALL
+#if defined(_WIN32) && !defined(_WIN64)
+#define NEOGRID_CALL __stdcall
+#else
+#define NEOGRID_CALL
+#endif
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -22,10 +35,10 @@ extern "C" {
 /* Takes the connection parameters (NAME=VALUE lines in the ANSI code page:
  * SERVER NAME, USER NAME, PASSWORD, DEFAULT COMPANY) and opens the shared
  * connection with its session set-up. The first two arguments are ignored. */
-void DBSyncXE(int32_t reserved1, int32_t reserved2, const char *parameters);
+void NEOGRID_CALL DBSyncXE(int32_t reserved1, int32_t reserved2, const char *parameters);
 
 /* Sets the working company of the database session. */
-void SetEmpresa(double codigo_empresa);
+void NEOGRID_CALL SetEmpresa(double codigo_empresa);
 
 /* Shows the "Console Integração NeoGrid - Reridedi". Modal (true): after
  * comparing the server's clock with the local one (more than 3 hours apart:
@@ -33,20 +46,21 @@ void SetEmpresa(double codigo_empresa);
  * Modeless (false): returns at once when the host runs a Qt event loop of its
  * own; when the module created the Qt application itself, nobody else would
  * give the console its events, so the call returns once it is closed.
- * The first argument is ignored. */
-void Ex_F_IntegracaoNeoGridReridedi(int32_t reserved, bool modal);
+ * The first argument is ignored; `modal` is a Pascal Boolean (one byte):
+ * any value but 0 is true. */
+void NEOGRID_CALL Ex_F_IntegracaoNeoGridReridedi(int32_t reserved, unsigned char modal);
 
 /* Frees what start-up created and closes the shared connection. */
-void LibExit(void);
+void NEOGRID_CALL LibExit(void);
 
 /* The message of the last failed export call, or NULL. */
-const char *NeoGridLastError(void);
+const char *NEOGRID_CALL NeoGridLastError(void);
 
-typedef void (*DBSyncXEFunction)(int32_t, int32_t, const char *);
-typedef void (*SetEmpresaFunction)(double);
-typedef void (*LibExitFunction)(void);
-typedef void (*ExFIntegracaoNeoGridReridediFunction)(int32_t, bool);
-typedef const char *(*NeoGridLastErrorFunction)(void);
+typedef void(NEOGRID_CALL *DBSyncXEFunction)(int32_t, int32_t, const char *);
+typedef void(NEOGRID_CALL *SetEmpresaFunction)(double);
+typedef void(NEOGRID_CALL *LibExitFunction)(void);
+typedef void(NEOGRID_CALL *ExFIntegracaoNeoGridReridediFunction)(int32_t, unsigned char);
+typedef const char *(NEOGRID_CALL *NeoGridLastErrorFunction)(void);
 
 #ifdef __cplusplus
 }

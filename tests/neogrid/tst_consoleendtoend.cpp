@@ -22,7 +22,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <dlfcn.h>
+#include <QLibrary>
 
 namespace {
 
@@ -75,12 +75,12 @@ class ConsoleEndToEndTest : public QObject
 
     std::unique_ptr<TestDatabase> m_db;
     QTemporaryDir m_dir;
-    void *m_library = nullptr;
+    QLibrary m_library{QStringLiteral(NEOGRID_MODULE_PATH)};
 
     template <typename F>
     F function(const char *name)
     {
-        auto f = reinterpret_cast<F>(dlsym(m_library, name));
+        auto f = reinterpret_cast<F>(m_library.resolve(name));
         if (!f)
             qFatal("the library lacks %s", name);
         return f;
@@ -95,8 +95,7 @@ private slots:
         DemoData::load(*m_db);
         qputenv("NEOGRID_DRIVER", "QPSQL");
         qputenv("NEOGRID_MANUAL_RUN", "1"); // "Nova Exportação" shown, as such an installation has it
-        m_library = dlopen(NEOGRID_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-        QVERIFY2(m_library, dlerror());
+        QVERIFY2(m_library.load(), qPrintable(m_library.errorString()));
     }
 
     void cleanupTestCase() { m_db.reset(); }
@@ -209,8 +208,7 @@ private slots:
         // Nothing of the module may stay behind in this process's Qt application.
         function<LibExitFunction>("LibExit")();
         QCOMPARE(function<NeoGridLastErrorFunction>("NeoGridLastError")(), nullptr);
-        dlclose(m_library);
-        m_library = nullptr;
+        m_library.unload();
     }
 };
 

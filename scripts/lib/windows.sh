@@ -1,0 +1,132 @@
+# The Windows build: toolchains, the cross build, the package a user copies
+# into the ERP's plug-in folder, and Wine to run it. Source it after common.sh.
+
+WIN_CACHE=${NEOGRID_WINDOWS_CACHE:-$HOME/.cache/neogrid-windows}
+WIN_ARCHIVES=${NEOGRID_WINDOWS_ARCHIVES:-$ROOT/../shared/toolchains}
+WIN_QT_VERSION=qt6.4.2-libpq15
+
+win_triple() { echo "$1-w64-mingw32"; }
+win_toolchain_dir() { echo "$WIN_CACHE/$WIN_QT_VERSION-$(win_triple "$1")"; }
+
+# The compilers and Wine from Debian (32-bit Wine needs the i386 architecture).
+ensure_windows_packages() {
+    local a packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix ninja-build qt6-base-dev-tools wine64 xvfb xauth)
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        log "adding the i386 architecture (32-bit Wine)"
+        dpkg --add-architecture i386
+    fi
+    packages+=(wine32:i386)
+    ensure_packages "${packages[@]}"
+}
+
+# ensure_windows_toolchain ARCH: Qt and libpq for Windows, from the shared
+# archive when there is one, else built from Debian's sources (about 25
+# minutes); kept in the cache outside the checkout.
+ensure_windows_toolchain() {
+    local arch=$1 dir archive
+    dir=$(win_toolchain_dir "$arch")
+    [ -f "$dir/toolchain-$arch.cmake" ] && return 0
+    mkdir -p "$WIN_CACHE"
+    archive="$WIN_ARCHIVES/$WIN_QT_VERSION-$(win_triple "$arch").tar.xz"
+    if [ -f "$archive" ]; then
+        log "unpacking the $arch toolchain from ${archive#"$ROOT"/}"
+        tar xJf "$archive" -C "$WIN_CACHE"
+    else
+        log "building the $arch toolchain from Debian's sources (about 25 minutes)"
+        ARCH=$arch "$ROOT/scripts/lib/build-windows-toolchain.sh" "$dir" "$WIN_CACHE/work-$arch" >"$WIN_CACHE/build-$arch.log" 2>&1 \
+            || { tail -30 "$WIN_CACHE/build-$arch.log" >&2; die "the $arch toolchain did not build"; }
+    fi
+}
+
+# windows_build ARCH: the module, its loader, the tools and the suites in build-win-ARCH.
+windows_build() {
+    local arch=$1 dir qt
+    dir="$ROOT/build-win-$arch"
+    qt=$(win_toolchain_dir "$arch")
+    log "cross-building for $arch in ${dir#"$ROOT"/}"
+    mkdir -p "$dir"
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_TOOLCHAIN_FILE="$qt/toolchain-$arch.cmake" -DCMAKE_PREFIX_PATH="$qt" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(gcc -print-multiarch)/cmake" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$(win_runner "$arch")" >"$dir/configure.log" 2>&1 \
+        || { tail -30 "$dir/configure.log" >&2; die "the $arch build did not configure"; }
+    cmake --build "$dir" --parallel "$(nproc)" >"$dir/build.log" 2>&1 || { tail -60 "$dir/build.log" >&2; die "the $arch build failed (log: $dir/build.log)"; }
+}
+
+# windows_package ARCH DIR: the folder a user copies into the ERP's plug-in
+# folder: the loader the ERP loads, the module, Qt, libpq, the MinGW runtime,
+# the plugins, the command-line tool and its qt.conf, and the installation notes.
+windows_package() {
+    local arch=$1 out=$2 build qt f
+    build="$ROOT/build-win-$arch"
+    qt=$(win_toolchain_dir "$arch")
+    rm -rf "$out"
+    mkdir -p "$out/plugins/platforms" "$out/plugins/sqldrivers" "$out/plugins/styles"
+    cp "$build/src/host/neogrid_reridedi.dll" "$build/src/host/neogrid_reridedi_qt.dll" "$build/tools/neogrid-export.exe" "$out/"
+    for f in Qt6Core Qt6Gui Qt6Sql Qt6Widgets; do cp "$qt/bin/$f.dll" "$out/"; done
+    cp "$qt/bin/libpq.dll" "$qt/bin/libstdc++-6.dll" "$qt/bin/libwinpthread-1.dll" "$out/"
+    for f in libgcc_s_seh-1.dll libgcc_s_dw2-1.dll; do [ -f "$qt/bin/$f" ] && cp "$qt/bin/$f" "$out/"; done
+    cp "$qt/plugins/platforms/qwindows.dll" "$qt/plugins/platforms/qoffscreen.dll" "$out/plugins/platforms/"
+    cp "$qt/plugins/sqldrivers/qsqlpsql.dll" "$out/plugins/sqldrivers/"
+    cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$out/plugins/styles/"
+    # The tool is a program of its own: Qt reads a qt.conf beside it.
+    printf '[Paths]\r\nPlugins = plugins\r\n' >"$out/qt.conf"
+    sed 's/$/\r/' "$ROOT/docs/windows-package.md" >"$out/LEIA-ME.txt"
+}
+
+# The Wine runner of an architecture.
+win_runner() {
+    case $1 in
+        x86_64) echo /usr/lib/wine/wine64 ;;
+        i686) echo /usr/lib/wine/wine ;;
+    esac
+}
+
+# windows_runnable ARCH: whether this machine runs the architecture's programs
+# under Wine (32-bit Wine needs the kernel's 32-bit user mode, which some
+# virtual machines turn off).
+windows_runnable() {
+    local runner
+    runner=$(win_runner "$1")
+    [ -x "$runner" ] && "$runner" --version >/dev/null 2>&1
+}
+
+# wine_start ARCH: a Wine prefix of the project's (in the cache), the users'
+# regional settings, and a virtual display for the screens.
+WINE_XVFB_PID=""
+wine_start() {
+    local arch=$1
+    export WINEPREFIX="$WIN_CACHE/wine-$arch" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    [ "$arch" = x86_64 ] && export WINEARCH=win64 || export WINEARCH=win32
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        log "creating the Wine prefix ${WINEPREFIX}"
+        "$(win_runner "$arch")" wineboot -i >/dev/null 2>&1 || true
+        wineserver_wait
+    fi
+    if [ -z "$WINE_XVFB_PID" ]; then
+        local display
+        for display in $(seq 90 140); do [ -e "/tmp/.X11-unix/X$display" ] || break; done
+        Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        WINE_XVFB_PID=$!
+        export DISPLAY=":$display"
+        for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+    fi
+}
+
+wineserver_wait() {
+    local server
+    for server in /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver; do
+        [ -x "$server" ] && { "$server" -w || true; return 0; }
+    done
+}
+
+wine_stop() {
+    [ -n "${WINEPREFIX:-}" ] && for server in /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver; do
+        [ -x "$server" ] && "$server" -k >/dev/null 2>&1 || true
+    done
+    [ -n "$WINE_XVFB_PID" ] && kill "$WINE_XVFB_PID" 2>/dev/null || true
+    WINE_XVFB_PID=""
+}
+
+# A Linux path as Wine's drive Z: sees it, with backslashes.
+wine_path() { printf 'Z:%s' "$1" | tr '/' '\\'; }

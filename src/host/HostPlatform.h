@@ -1,0 +1,24 @@
+#pragma once
+
+// What the host's platform decides about the module's start-up and its
+// windows. One implementation per platform: HostPlatform_win.cpp for the
+// Windows ERP, HostPlatform_posix.cpp for Linux hosts.
+namespace HostPlatform {
+
+/// Before the module creates a Qt application of its own (the host runs no
+/// Qt): the attributes and plugin folders such an application needs.
+void prepareOwnApplication();
+
+/// Whether a modeless console needs the module to run its events itself.
+/// On Windows the host's own message loop delivers them (Qt's windows and
+/// its dispatcher's window are ordinary windows of the host's thread); a
+/// Linux host without Qt has nothing that would.
+bool modelessConsoleNeedsOwnLoop(bool moduleOwnsApplication);
+
+/// Guards the calls the host's message loop makes into the module's windows
+/// (floating-point words masked, the host's given back). From start-up, on
+/// the thread that starts the module, until unguardHostLoopCalls().
+void guardHostLoopCalls();
+void unguardHostLoopCalls();
+
+} // namespace HostPlatform

@@ -1,0 +1,39 @@
+#include "HostPlatform.h"
+
+#include "ConsoleLauncher.h"
+
+#include <QtGlobal>
+
+namespace HostPlatform {
+
+void prepareOwnApplication()
+{
+    // Without a display the screens go offscreen instead of failing to start.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+}
+
+bool modelessConsoleNeedsOwnLoop(bool moduleOwnsApplication)
+{
+    return moduleOwnsApplication;
+}
+
+// The host's loop is Qt's own here, or none: Qt's calls need no guard.
+void guardHostLoopCalls() {}
+void unguardHostLoopCalls() {}
+
+} // namespace HostPlatform
+
+namespace {
+
+// A console still open when the library is unloaded goes with it: its code
+// does. (On Windows nothing of the kind may run under the loader lock: LibExit
+// frees the consoles there.)
+__attribute__((destructor)) void moduleUnloaded()
+{
+    ConsoleLauncher::freeConsoles();
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+// neogrid_reridedi.dll: the library the ERP host loads, with a plain
+// LoadLibrary of its full path from the ERP's plug-in folder.
+//
+// Windows looks for a DLL's imports in the host's folder, the system folders,
+// the current directory and PATH, never in the DLL's own folder, so a module
+// that imported Qt directly would fail to load there (error 126). This
+// library imports system DLLs only; on the first export the host calls (never
+// in DllMain: loading libraries under the loader lock is forbidden) it loads,
+// from its own folder:
+//   1. libpq.dll, by full path: Qt's PostgreSQL plugin imports it by name
+//      later, and the loader then binds that import to the loaded one;
+//   2. neogrid_reridedi_qt.dll, the module, with its folder searched for its
+//      own imports (Qt, the MinGW runtime) in that call alone: the process's
+//      DLL search path, current directory and PATH stay as the host has them.
+// Each export forwards to the module's. After a LibExit that succeeded the
+// module is freed, so that the host can unload this library and load it again.
+
+#include "FloatingPointWords.h"
+#include "neogrid_module.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+
+namespace {
+
+constexpr DWORD kMaxPath = 32768;
+constexpr DWORD kSearchBesideModule = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
+
+HMODULE g_self = nullptr;
+HMODULE g_libpq = nullptr;
+HMODULE g_module = nullptr;
+
+struct ModuleExports {
+    DBSyncXEFunction dbSync;
+    SetEmpresaFunction setEmpresa;
+    ExFIntegracaoNeoGridReridediFunction showConsole;
+    LibExitFunction libExit;
+    NeoGridLastErrorFunction lastError;
+} g_exports = {};
+
+// The loader's own failure (UTF-8), in force until the next export call.
+char g_error[2048];
+bool g_failed = false;
+
+void fail(const wchar_t *what, const wchar_t *path, DWORD code)
+{
+    wchar_t message[kMaxPath + 256];
+    std::swprintf(message, sizeof message / sizeof *message, L"%ls %ls (erro %lu do Windows)", what, path,
+                  static_cast<unsigned long>(code));
+    if (WideCharToMultiByte(CP_UTF8, 0, message, -1, g_error, sizeof g_error, nullptr, nullptr) == 0)
+        std::snprintf(g_error, sizeof g_error, "Falha ao carregar o m\xC3\xB3" "dulo NeoGrid (erro %lu do Windows)",
+                      static_cast<unsigned long>(code));
+    g_failed = true;
+}
+
+// Full path of a file in this library's folder; false when it does not fit.
+bool besideLoader(const wchar_t *name, wchar_t *path)
+{
+    const DWORD length = GetModuleFileNameW(g_self, path, kMaxPath);
+    if (length == 0 || length >= kMaxPath)
+        return false;
+    wchar_t *slash = std::wcsrchr(path, L'\\');
+    wchar_t *forward = std::wcsrchr(path, L'/');
+    if (forward && (!slash || forward > slash))
+        slash = forward;
+    wchar_t *end = slash ? slash + 1 : path;
+    if (static_cast<size_t>(end - path) + std::wcslen(name) + 1 > kMaxPath)
+        return false;
+    std::wcscpy(end, name);
+    return true;
+}
+
+template <typename F>
+bool resolve(const char *name, F *function)
+{
+    *function = reinterpret_cast<F>(reinterpret_cast<void *>(GetProcAddress(g_module, name)));
+    return *function != nullptr;
+}
+
+void unload()
+{
+    if (g_module)
+        FreeLibrary(g_module);
+    if (g_libpq)
+        FreeLibrary(g_libpq);
+    g_module = nullptr;
+    g_libpq = nullptr;
+    g_exports = {};
+}
+
+bool ensureLoaded()
+{
+    if (g_module)
+        return true;
+    static wchar_t path[kMaxPath];
+    if (!besideLoader(L"libpq.dll", path)) {
+        fail(L"Caminho longo demais para a pasta do m\u00f3dulo:", L"libpq.dll", ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    g_libpq = LoadLibraryExW(path, nullptr, kSearchBesideModule);
+    if (!g_libpq) {
+        fail(L"N\u00e3o foi poss\u00edvel carregar", path, GetLastError());
+        return false;
+    }
+    besideLoader(L"neogrid_reridedi_qt.dll", path);
+    g_module = LoadLibraryExW(path, nullptr, kSearchBesideModule);
+    if (!g_module) {
+        fail(L"N\u00e3o foi poss\u00edvel carregar", path, GetLastError());
+        unload();
+        return false;
+    }
+    if (!resolve("DBSyncXE", &g_exports.dbSync) || !resolve("SetEmpresa", &g_exports.setEmpresa)
+        || !resolve("Ex_F_IntegracaoNeoGridReridedi", &g_exports.showConsole) || !resolve("LibExit", &g_exports.libExit)
+        || !resolve("NeoGridLastError", &g_exports.lastError)) {
+        fail(L"O m\u00f3dulo n\u00e3o tem as fun\u00e7\u00f5es esperadas:", path, ERROR_PROC_NOT_FOUND);
+        unload();
+        return false;
+    }
+    return true;
+}
+
+// Every export: the host's floating-point words kept, the loader's error cleared.
+class Entry
+{
+public:
+    Entry() : m_words(neogrid_fp_enter()) { g_failed = false; }
+    ~Entry() { neogrid_fp_leave(&m_words); }
+    Entry(const Entry &) = delete;
+    Entry &operator=(const Entry &) = delete;
+
+private:
+    NeoGridFloatingPointWords m_words;
+};
+
+} // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH) {
+        g_self = instance; // nothing more under the loader lock
+        DisableThreadLibraryCalls(instance);
+    }
+    return TRUE;
+}
+
+extern "C" __declspec(dllexport) void NEOGRID_CALL DBSyncXE(int32_t reserved1, int32_t reserved2, const char *parameters)
+{
+    Entry entry;
+    if (ensureLoaded())
+        g_exports.dbSync(reserved1, reserved2, parameters);
+}
+
+extern "C" __declspec(dllexport) void NEOGRID_CALL SetEmpresa(double codigo_empresa)
+{
+    Entry entry;
+    if (ensureLoaded())
+        g_exports.setEmpresa(codigo_empresa);
+}
+
+extern "C" __declspec(dllexport) void NEOGRID_CALL Ex_F_IntegracaoNeoGridReridedi(int32_t reserved, unsigned char modal)
+{
+    Entry entry;
+    if (ensureLoaded())
+        g_exports.showConsole(reserved, modal);
+}
+
+extern "C" __declspec(dllexport) void NEOGRID_CALL LibExit(void)
+{
+    Entry entry;
+    if (!g_module)
+        return; // never loaded: nothing to free
+    g_exports.libExit();
+    if (!g_exports.lastError())
+        unload();
+}
+
+extern "C" __declspec(dllexport) const char *NEOGRID_CALL NeoGridLastError(void)
+{
+    if (g_failed)
+        return g_error;
+    return g_module ? g_exports.lastError() : nullptr;
+}

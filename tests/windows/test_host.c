@@ -1,0 +1,341 @@
+/*
+ * neogrid-test-host: a Windows host of the ERP's kind, without Qt.
+ *
+ * It behaves as the ERP does towards the module: a main window of its own;
+ * the floating-point words of a Delphi or Free Pascal program (x87 $1332,
+ * MXCSR $1900: invalid operation, division by zero and overflow unmasked);
+ * the module loaded with a plain LoadLibrary of its full path, from another
+ * folder than the host's; the parameter block in the ANSI code page with CR LF;
+ * the exports called in the documented order; its own GetMessage/DispatchMessage
+ * loop. Two rounds, the library unloaded and loaded again between them:
+ *   1. DBSyncXE, SetEmpresa; the console modeless, which must return at once
+ *      and live on the host's loop: the keyboard opens the company's settings
+ *      (a modal screen over the host's loop), both are closed from the host;
+ *      then the console modal, closed by a timer of the host; LibExit, FreeLibrary.
+ *   2. DBSyncXE, SetEmpresa, LibExit, FreeLibrary.
+ * After every call, and after every message its loop dispatched, the
+ * floating-point words must be the host's own, and no window of the module
+ * may outlive LibExit.
+ *
+ *   neogrid-test-host MODULE SERVER USER COMPANY      (password: NEOGRID_PASSWORD)
+ * Exit status 0 when everything held, 1 otherwise, 2 on bad usage.
+ */
+#include "neogrid_module.h"
+
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+
+static const unsigned short kHostX87 = 0x1332;
+static const unsigned int kHostMxcsr = 0x1900;
+/* The words as the processor reads them back once set (x87 bit 6 always reads 1). */
+static unsigned short g_hostX87;
+static unsigned int g_hostMxcsr;
+static const wchar_t kConsoleTitle[] = L"Console Integra\u00e7\u00e3o NeoGrid - Reridedi";
+static const wchar_t kSettingsTitle[] = L"Console Integra\u00e7\u00e3o NeoGrid - Reridedi - Detalhes";
+
+static int g_failures = 0;
+static HWND g_hostWindow = NULL;
+
+static void setHostWords(void)
+{
+    unsigned short x87 = kHostX87;
+    unsigned int mxcsr = kHostMxcsr;
+    __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(x87));
+    __asm__ __volatile__("ldmxcsr %0" : : "m"(mxcsr));
+    __asm__ __volatile__("fnstcw %0" : "=m"(g_hostX87));
+    __asm__ __volatile__("stmxcsr %0" : "=m"(g_hostMxcsr));
+}
+
+static void checkWords(const char *after)
+{
+    unsigned short x87 = 0;
+    unsigned int mxcsr = 0;
+    __asm__ __volatile__("fnstcw %0" : "=m"(x87));
+    __asm__ __volatile__("stmxcsr %0" : "=m"(mxcsr));
+    /* MXCSR's low six bits are sticky flags, not control: the module may leave them alone or not. */
+    if (x87 != g_hostX87 || (mxcsr & ~0x3Fu) != (g_hostMxcsr & ~0x3Fu)) {
+        printf("FAIL floating-point words after %s: x87 %04X MXCSR %08X (host's %04X %08X)\n", after, x87, mxcsr,
+               g_hostX87, g_hostMxcsr);
+        ++g_failures;
+        setHostWords();
+    }
+}
+
+static void check(int condition, const char *what)
+{
+    printf("%s %s\n", condition ? "ok  " : "FAIL", what);
+    fflush(stdout);
+    if (!condition)
+        ++g_failures;
+}
+
+static void checkNoError(NeoGridLastErrorFunction lastError, const char *call)
+{
+    const char *message = lastError();
+    if (message) {
+        printf("FAIL %s: %s\n", call, message);
+        ++g_failures;
+    } else {
+        printf("ok   %s\n", call);
+    }
+    checkWords(call);
+    fflush(stdout);
+}
+
+/* A visible top-level window of this thread with exactly this title. */
+struct Search {
+    const wchar_t *title;
+    HWND found;
+};
+
+static BOOL CALLBACK matchTitle(HWND window, LPARAM data)
+{
+    struct Search *search = (struct Search *)data;
+    wchar_t title[256];
+    if (IsWindowVisible(window) && GetWindowTextW(window, title, 256) > 0 && wcscmp(title, search->title) == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+static HWND findWindow(const wchar_t *title)
+{
+    struct Search search = {title, NULL};
+    EnumThreadWindows(GetCurrentThreadId(), matchTitle, (LPARAM)&search);
+    return search.found;
+}
+
+/* Windows of Qt's classes still on this thread, message-only ones included. */
+static int qtWindowsLeft(void)
+{
+    int count = 0;
+    HWND parents[2] = {NULL, HWND_MESSAGE};
+    for (int p = 0; p < 2; ++p) {
+        HWND window = NULL;
+        while ((window = FindWindowExW(parents[p], window, NULL, NULL)) != NULL) {
+            wchar_t name[128];
+            DWORD process = 0;
+            if (GetWindowThreadProcessId(window, &process) != GetCurrentThreadId())
+                continue;
+            if (GetClassNameW(window, name, 128) > 0 && (wcsncmp(name, L"Qt", 2) == 0 || wcsstr(name, L"QEventDispatcher"))) {
+                printf("     left behind: a window of class %ls\n", name);
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+/* Keys as a user types them: Alt+letter when `alt`. */
+static void typeKey(WORD key, int alt)
+{
+    INPUT input[4];
+    int n = 0;
+    memset(input, 0, sizeof input);
+    if (alt) {
+        input[n].type = INPUT_KEYBOARD;
+        input[n++].ki.wVk = VK_MENU;
+    }
+    input[n].type = INPUT_KEYBOARD;
+    input[n++].ki.wVk = key;
+    input[n].type = INPUT_KEYBOARD;
+    input[n].ki.wVk = key;
+    input[n++].ki.dwFlags = KEYEVENTF_KEYUP;
+    if (alt) {
+        input[n].type = INPUT_KEYBOARD;
+        input[n].ki.wVk = VK_MENU;
+        input[n++].ki.dwFlags = KEYEVENTF_KEYUP;
+    }
+    SendInput((UINT)n, input, sizeof(INPUT));
+}
+
+/* The host's own message loop, until `done` says so or the time is up. */
+typedef int (*Step)(void);
+
+static int runHostLoop(Step done, DWORD milliseconds, const char *what)
+{
+    const ULONGLONG end = GetTickCount64() + milliseconds;
+    int dispatched = 0;
+    while (!done()) {
+        if (GetTickCount64() > end) {
+            printf("FAIL %s: not done within %lu ms\n", what, (unsigned long)milliseconds);
+            ++g_failures;
+            return 0;
+        }
+        MSG msg;
+        while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+            ++dispatched;
+            checkWords("a message the host's loop dispatched");
+        }
+        MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_ALLINPUT);
+    }
+    printf("ok   %s (%d messages through the host's loop)\n", what, dispatched);
+    fflush(stdout);
+    return 1;
+}
+
+/* The modeless console's script, one state at a time, on a timer of the
+ * host's: it goes on while a modal screen of the module runs its own loop. */
+static int g_stage = 0;
+static HWND g_console = NULL;
+
+static void CALLBACK consoleScript(HWND window, UINT message, UINT_PTR id, DWORD time)
+{
+    (void)window;
+    (void)message;
+    (void)time;
+    HWND settings = findWindow(kSettingsTitle);
+    switch (g_stage) {
+    case 0: /* the console is up: the keyboard asks for the selected company's settings */
+        SetForegroundWindow(g_console);
+        typeKey('D', 1);
+        printf("     Alt+D typed on the console\n");
+        fflush(stdout);
+        g_stage = 1;
+        break;
+    case 1: /* a modal screen opened from the host's loop */
+        if (!settings)
+            break;
+        check(1, "Alt+D on the console opened the company's settings");
+        PostMessageW(settings, WM_CLOSE, 0, 0);
+        g_stage = 2;
+        break;
+    case 2:
+        if (settings)
+            break;
+        check(IsWindow(g_console) && IsWindowVisible(g_console), "the settings closed, the console still open");
+        PostMessageW(g_console, WM_CLOSE, 0, 0);
+        g_stage = 3;
+        break;
+    default:
+        KillTimer(g_hostWindow, id);
+        break;
+    }
+}
+
+static int consoleClosed(void)
+{
+    return g_stage == 3 && (!IsWindow(g_console) || !IsWindowVisible(g_console));
+}
+
+/* The host's timer closes the modal console once it is up. */
+static void CALLBACK closeModalConsole(HWND window, UINT message, UINT_PTR id, DWORD time)
+{
+    (void)window;
+    (void)message;
+    (void)time;
+    HWND console = findWindow(kConsoleTitle);
+    if (console) {
+        KillTimer(g_hostWindow, id);
+        PostMessageW(console, WM_CLOSE, 0, 0);
+    }
+}
+
+static LRESULT CALLBACK hostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+static void *resolve(HMODULE library, const char *name)
+{
+    void *f = (void *)GetProcAddress(library, name);
+    if (!f) {
+        printf("FAIL the module does not export %s\n", name);
+        ++g_failures;
+    }
+    return f;
+}
+
+int main(void)
+{
+    int argc = 0;
+    wchar_t **argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv || argc != 5) {
+        fprintf(stderr, "usage: neogrid-test-host MODULE SERVER USER COMPANY (password: NEOGRID_PASSWORD)\n");
+        return 2;
+    }
+    const wchar_t *modulePath = argv[1];
+    const char *password = getenv("NEOGRID_PASSWORD");
+    char block[2048];
+    snprintf(block, sizeof block, "SERVER NAME=%ls\r\nUSER NAME=%ls\r\nPASSWORD=%s\r\nDEFAULT COMPANY=1\r\n", argv[2],
+             argv[3], password ? password : "");
+    const double company = _wtof(argv[4]);
+
+    WNDCLASSW windowClass;
+    memset(&windowClass, 0, sizeof windowClass);
+    windowClass.lpfnWndProc = hostProcedure;
+    windowClass.hInstance = GetModuleHandleW(NULL);
+    windowClass.lpszClassName = L"NeoGridTestHost";
+    RegisterClassW(&windowClass);
+    g_hostWindow = CreateWindowExW(0, L"NeoGridTestHost", L"ERP", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, NULL, NULL,
+                                   windowClass.hInstance, NULL);
+    ShowWindow(g_hostWindow, SW_SHOW);
+
+    wchar_t directoryBefore[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, directoryBefore);
+    setHostWords();
+
+    for (int round = 1; round <= 2; ++round) {
+        printf("-- round %d\n", round);
+        HMODULE library = LoadLibraryW(modulePath);
+        if (!library) {
+            printf("FAIL LoadLibrary: Windows error %lu\n", GetLastError());
+            return 1;
+        }
+        checkWords("LoadLibrary");
+        DBSyncXEFunction dbSync = (DBSyncXEFunction)resolve(library, "DBSyncXE");
+        SetEmpresaFunction setEmpresa = (SetEmpresaFunction)resolve(library, "SetEmpresa");
+        ExFIntegracaoNeoGridReridediFunction showConsole =
+            (ExFIntegracaoNeoGridReridediFunction)resolve(library, "Ex_F_IntegracaoNeoGridReridedi");
+        LibExitFunction libExit = (LibExitFunction)resolve(library, "LibExit");
+        NeoGridLastErrorFunction lastError = (NeoGridLastErrorFunction)resolve(library, "NeoGridLastError");
+        if (!dbSync || !setEmpresa || !showConsole || !libExit || !lastError)
+            return 1;
+
+        dbSync(0, 0, block);
+        checkNoError(lastError, "DBSyncXE");
+        setEmpresa(company);
+        checkNoError(lastError, "SetEmpresa");
+
+        if (round == 1) {
+            const ULONGLONG started = GetTickCount64();
+            showConsole(0, 0);
+            const ULONGLONG took = GetTickCount64() - started;
+            checkNoError(lastError, "Ex_F_IntegracaoNeoGridReridedi modeless");
+            g_console = findWindow(kConsoleTitle);
+            printf("     the modeless call returned in %llu ms\n", took);
+            check(g_console != NULL, "the modeless console is shown when the call returns");
+            if (g_console) {
+                g_stage = 0;
+                SetTimer(g_hostWindow, 2, 300, consoleScript);
+                runHostLoop(consoleClosed, 60000, "the modeless console driven and closed on the host's loop");
+                KillTimer(g_hostWindow, 2);
+            }
+
+            SetTimer(g_hostWindow, 1, 200, closeModalConsole);
+            showConsole(0, 1);
+            checkNoError(lastError, "Ex_F_IntegracaoNeoGridReridedi modal, closed by the host's timer");
+            KillTimer(g_hostWindow, 1);
+        }
+
+        libExit();
+        checkNoError(lastError, "LibExit");
+        check(qtWindowsLeft() == 0, "no window of the module left after LibExit");
+        check(FreeLibrary(library), "FreeLibrary");
+        checkWords("FreeLibrary");
+    }
+
+    wchar_t directoryAfter[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, directoryAfter);
+    check(wcscmp(directoryBefore, directoryAfter) == 0, "the host's current directory unchanged");
+    DestroyWindow(g_hostWindow);
+    printf("%s\n", g_failures ? "FAILED" : "PASSED");
+    return g_failures ? 1 : 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdio>
+
+// The command-line tools' terminal: whether a stream is one, the no-echo
+// password prompt, clearing the progress line. One implementation per
+// platform in Terminal.cpp.
+namespace Terminal {
+
+/// True when `stream` is an interactive terminal (console).
+bool isTerminal(std::FILE *stream);
+
+/// Asks for the password on the terminal without echoing it; empty when
+/// there is no terminal.
+QString promptPassword();
+
+/// Starts the line over: what stands on it is erased.
+const char *clearLine();
+
+/// A file-size limit makes a write fail like any other write error, instead
+/// of ending the process without a word (POSIX's SIGXFSZ; Windows has none).
+void reportFileSizeLimitAsWriteError();
+
+} // namespace Terminal
