@@ -65,6 +65,20 @@ static void checkWords(const char *after)
     }
 }
 
+/* Inside a loop of the module's (a modal screen), the host's own window
+ * procedures run under the module's words: every exception masked. */
+static void checkModuleWords(const char *where)
+{
+    unsigned short x87 = 0;
+    unsigned int mxcsr = 0;
+    __asm__ __volatile__("fnstcw %0" : "=m"(x87));
+    __asm__ __volatile__("stmxcsr %0" : "=m"(mxcsr));
+    if ((x87 & 0x3F) != 0x3F || (mxcsr & 0x1F80) != 0x1F80) {
+        printf("FAIL floating-point exceptions unmasked %s: x87 %04X MXCSR %08X\n", where, x87, mxcsr);
+        ++g_failures;
+    }
+}
+
 static void check(int condition, const char *what)
 {
     printf("%s %s\n", condition ? "ok  " : "FAIL", what);
@@ -154,6 +168,11 @@ static void typeKey(WORD key, int alt)
     SendInput((UINT)n, input, sizeof(INPUT));
 }
 
+/* Messages sent to the host's window while its loop had handed a message to
+ * one of Qt's windows run inside that window's procedure: under the module's words. */
+static int g_dispatchingToQt = 0;
+static int g_seenInsideQt = 0;
+
 /* The host's own message loop, until `done` says so or the time is up. */
 typedef int (*Step)(void);
 
@@ -169,8 +188,13 @@ static int runHostLoop(Step done, DWORD milliseconds, const char *what)
         }
         MSG msg;
         while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+            wchar_t name[64] = L"";
+            if (msg.hwnd)
+                GetClassNameW(msg.hwnd, name, 64);
             TranslateMessage(&msg);
+            g_dispatchingToQt = wcsncmp(name, L"Qt", 2) == 0 || wcsstr(name, L"QEventDispatcher") != NULL;
             DispatchMessageW(&msg);
+            g_dispatchingToQt = 0;
             ++dispatched;
             checkWords("a message the host's loop dispatched");
         }
@@ -204,6 +228,7 @@ static void CALLBACK consoleScript(HWND window, UINT message, UINT_PTR id, DWORD
         if (!settings)
             break;
         check(1, "Alt+D on the console opened the company's settings");
+        checkModuleWords("while the settings screen runs its loop");
         PostMessageW(settings, WM_CLOSE, 0, 0);
         g_stage = 2;
         break;
@@ -233,13 +258,19 @@ static void CALLBACK closeModalConsole(HWND window, UINT message, UINT_PTR id, D
     (void)time;
     HWND console = findWindow(kConsoleTitle);
     if (console) {
+        checkModuleWords("while the modal console runs its loop");
         KillTimer(g_hostWindow, id);
         PostMessageW(console, WM_CLOSE, 0, 0);
     }
 }
 
+
 static LRESULT CALLBACK hostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (g_dispatchingToQt) {
+        ++g_seenInsideQt;
+        checkModuleWords("in the host's window, called from a Qt window's procedure");
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -317,6 +348,8 @@ int main(void)
                 SetTimer(g_hostWindow, 2, 300, consoleScript);
                 runHostLoop(consoleClosed, 60000, "the modeless console driven and closed on the host's loop");
                 KillTimer(g_hostWindow, 2);
+                printf("     %d messages reached the host's window from inside Qt's windows\n", g_seenInsideQt);
+                check(g_seenInsideQt > 0, "the host's window was called from inside Qt's windows (their guard observed)");
             }
 
             SetTimer(g_hostWindow, 1, 200, closeModalConsole);
