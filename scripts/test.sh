@@ -3,10 +3,12 @@
 # the normal build under the users' locale (pt_BR.UTF-8, decimal comma) and
 # again under C.UTF-8, so that a dependence on the process locale fails in
 # either direction; then a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer under the users' locale. Fails on any failed
-# test or sanitizer report.
+# UndefinedBehaviorSanitizer under the users' locale; then the Windows
+# build's checks under Wine (scripts/windows.sh) when Qt and libpq for
+# Windows are at hand. Fails on any failed test or sanitizer report.
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/lib/common.sh"
+source "$ROOT/scripts/lib/windows.sh"
 
 ensure_packages
 ensure_user_locale
@@ -33,3 +35,10 @@ UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 
 log "fuzzing, a short run of each target"
 NEOGRID_FUZZ_SEED=20261215 "$ROOT/scripts/fuzz.sh" 20
+
+if windows_toolchains_at_hand; then
+    log "the Windows build under Wine"
+    "$ROOT/scripts/windows.sh"
+else
+    log "Windows checks NOT RUN: Qt and libpq for Windows are neither in $WIN_ARCHIVES nor in $WIN_CACHE (scripts/windows.sh builds them from Debian's sources)"
+fi

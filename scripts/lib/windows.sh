@@ -5,6 +5,16 @@ WIN_CACHE=${NEOGRID_WINDOWS_CACHE:-$HOME/.cache/neogrid-windows}
 WIN_ARCHIVES=${NEOGRID_WINDOWS_ARCHIVES:-$ROOT/../shared/toolchains}
 WIN_QT_VERSION=qt6.4.2-libpq15
 
+# Whether Qt and libpq for Windows are at hand for both architectures, as
+# archives or already in the cache (building them takes an hour).
+windows_toolchains_at_hand() {
+    local arch
+    for arch in i686 x86_64; do
+        [ -f "$(win_toolchain_dir "$arch")/toolchain-$arch.cmake" ] && continue
+        [ -f "$WIN_ARCHIVES/$WIN_QT_VERSION-$(win_triple "$arch").tar.xz" ] || return 1
+    done
+}
+
 win_triple() { echo "$1-w64-mingw32"; }
 win_toolchain_dir() { echo "$WIN_CACHE/$WIN_QT_VERSION-$(win_triple "$1")"; }
 
@@ -130,3 +140,101 @@ wine_stop() {
 
 # A Linux path as Wine's drive Z: sees it, with backslashes.
 wine_path() { printf 'Z:%s' "$1" | tr '/' '\\'; }
+
+# windows_static_checks ARCH: what objdump shows of the DLLs: the five
+# exports by their plain names, the loader's system-only imports, and on
+# 32-bit the stdcall callee popping its arguments.
+windows_static_checks() {
+    local arch=$1 build dump name
+    build="$ROOT/build-win-$arch"
+    local objdump="$(win_triple "$arch")-objdump"
+    for dll in neogrid_reridedi.dll neogrid_reridedi_qt.dll; do
+        dump=$("$objdump" -p "$build/src/host/$dll")
+        for name in DBSyncXE SetEmpresa Ex_F_IntegracaoNeoGridReridedi LibExit NeoGridLastError; do
+            grep -qE "^\s+\[ *[0-9]+\] $name$" <<<"$dump" || die "$arch $dll does not export $name by its plain name"
+        done
+        grep -qE '^\s+\[ *[0-9]+\] [A-Za-z_]+@[0-9]+$' <<<"$dump" && die "$arch $dll exports a decorated name"
+    done
+    local imports
+    imports=$("$objdump" -p "$build/src/host/neogrid_reridedi.dll" | sed -n 's/^\s*DLL Name: //p' | sort -u | tr '\n' ' ')
+    [ "$imports" = "KERNEL32.dll msvcrt.dll " ] || die "$arch neogrid_reridedi.dll imports more than the system: $imports"
+    if [ "$arch" = i686 ]; then
+        # stdcall: the callee pops its arguments (12 bytes for DBSyncXE, 8 for SetEmpresa and the show).
+        dump=$("$objdump" -d "$build/src/host/neogrid_reridedi.dll")
+        local want
+        for want in "DBSyncXE@12:0xc" "SetEmpresa@8:0x8" "Ex_F_IntegracaoNeoGridReridedi@8:0x8"; do
+            awk -v f="<_${want%%:*}>:" '$2 == f {on=1; next} on && /^$/ {exit} on' <<<"$dump" \
+                | grep -qE "ret +\\\$${want##*:}\$" || die "$arch ${want%%@*} does not pop its arguments (stdcall)"
+        done
+    fi
+    log "$arch DLLs: plain export names, the loader imports the system only${arch/x86_64/}${arch/i686/, stdcall exports}"
+}
+
+# windows_checks ARCH: the suites, the test host and the tool under Wine.
+windows_checks() {
+    local arch=$1 build qt runner
+    build="$ROOT/build-win-$arch"
+    qt=$(win_toolchain_dir "$arch")
+    runner=$(win_runner "$arch")
+    wine_start "$arch"
+
+    log "$arch suites under Wine, $USER_LOCALE"
+    LC_ALL=$USER_LOCALE WINEPATH="$(wine_path "$qt/bin")" QT_PLUGIN_PATH="$(wine_path "$qt/plugins")" \
+    QT_QPA_PLATFORM=offscreen NEOGRID_TEST_TEMPLATE=telka_template \
+        ctest --test-dir "$build" --output-on-failure --timeout 600
+
+    windows_package "$arch" "$build/package"
+    rm -rf "$build/host" && mkdir -p "$build/host"
+    cp "$build/tests/windows/neogrid-test-host.exe" "$build/tests/windows/neogrid-hold-file.exe" "$build/host/"
+
+    log "$arch test host of the ERP's kind: loads the package's DLL from a folder of its own"
+    (cd "$build/host" && env -u WINEPATH -u QT_PLUGIN_PATH -u QT_QPA_PLATFORM LC_ALL=$USER_LOCALE NEOGRID_DRIVER=QPSQL \
+        timeout 300 "$runner" neogrid-test-host.exe "$(wine_path "$build/package/neogrid_reridedi.dll")" \
+        "postgresql://127.0.0.1:$PGPORT/telka" "$NEOGRID_TEST_USER" 3) || die "$arch: the test host failed"
+
+    windows_tool_checks "$arch"
+    wine_stop
+}
+
+# The command-line tool under Wine: the Linux tool's bytes, drive-letter
+# folders, and an earlier file held open by another program.
+windows_tool_checks() {
+    local arch=$1 build win linux period
+    build="$ROOT/build-win-$arch"
+    win="$build/export-windows"
+    linux="$build/export-linux"
+    period=(--company 3 --from 2026-12-01 --to 2026-12-14)
+    rm -rf "$win" "$linux" && mkdir -p "$win" "$linux"
+    set_company_folder() { psql -q -X -v ON_ERROR_STOP=1 -d telka -v dir="$1" -c \
+        "update telka_fis.empresa set integracao_neogrid_caminho = :'dir' where codigo_empresa = 3" >/dev/null; }
+    run_windows_tool() { (cd "$build/host" && env -u WINEPATH -u QT_PLUGIN_PATH LC_ALL=$USER_LOCALE NEOGRID_DRIVER=QPSQL \
+        timeout 300 "$(win_runner "$arch")" "$(wine_path "$build/package/neogrid-export.exe")" \
+        --db "postgresql://127.0.0.1:$PGPORT/telka" --user "$NEOGRID_TEST_USER" "${period[@]}"); }
+
+    log "$arch neogrid-export.exe into a drive-letter folder with a trailing backslash"
+    set_company_folder "$(wine_path "$win")\\"
+    run_windows_tool || die "$arch: neogrid-export.exe failed"
+    set_company_folder "$linux"
+    LC_ALL=$USER_LOCALE NEOGRID_DRIVER=QPSQL "$ROOT/build/tools/neogrid-export" \
+        --db "postgresql://127.0.0.1:$PGPORT/telka" --user "$NEOGRID_TEST_USER" "${period[@]}" >/dev/null \
+        || die "the Linux tool failed"
+    [ "$(ls "$win" | wc -l)" -eq 5 ] || die "$arch: neogrid-export.exe did not write five files: $(ls "$win")"
+    diff -r "$win" "$linux" >/dev/null || die "$arch: the files of neogrid-export.exe differ from the Linux tool's"
+    log "$arch: the five files are byte-identical to the Linux tool's"
+
+    log "$arch neogrid-export.exe over an earlier file held open by another program, folder without a trailing backslash"
+    set_company_folder "$(wine_path "$win")"
+    local held before after output status=0
+    held=$(ls "$win" | grep SELLOUT)
+    before=$(cd "$win" && sha256sum -- *)
+    coproc HOLDER { cd "$build/host" && exec "$(win_runner "$arch")" neogrid-hold-file.exe "$(wine_path "$win/$held")" 120; }
+    read -r -t 60 line <&"${HOLDER[0]}" && [ "$line" = held ] || die "$arch: the file could not be held open"
+    output=$(run_windows_tool 2>&1) || status=$?
+    kill "$HOLDER_PID" 2>/dev/null || true
+    wait "$HOLDER_PID" 2>/dev/null || true
+    after=$(cd "$win" && sha256sum -- *)
+    [ "$status" -eq 1 ] || die "$arch: a held-open earlier file did not fail the run (exit $status): $output"
+    grep -q "$held" <<<"$output" || die "$arch: the error does not name the held file: $output"
+    [ "$before" = "$after" ] || die "$arch: the files changed or a temporary file was left: $after"
+    log "$arch: the held file was reported, nothing lost: $(grep -m1 "$held" <<<"$output")"
+}
