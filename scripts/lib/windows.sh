@@ -138,6 +138,18 @@ wine_stop() {
     WINE_XVFB_PID=""
 }
 
+# wine_setenv NAME VALUE: a variable in the environment of the prefix's
+# programs (removed when VALUE is empty).
+wine_setenv() {
+    local runner=/usr/lib/wine/wine64
+    [ "$WINEARCH" = win32 ] && runner=/usr/lib/wine/wine
+    if [ -n "$2" ]; then
+        "$runner" reg add 'HKCU\Environment' /v "$1" /d "$2" /f >/dev/null 2>&1
+    else
+        "$runner" reg delete 'HKCU\Environment' /v "$1" /f >/dev/null 2>&1 || true
+    fi
+}
+
 # A Linux path as Wine's drive Z: sees it, with backslashes.
 wine_path() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 
@@ -179,9 +191,24 @@ windows_checks() {
     wine_start "$arch"
 
     log "$arch suites under Wine, $USER_LOCALE"
-    LC_ALL=$USER_LOCALE WINEPATH="$(wine_path "$qt/bin")" QT_PLUGIN_PATH="$(wine_path "$qt/plugins")" \
-    QT_QPA_PLATFORM=offscreen NEOGRID_TEST_TEMPLATE=telka_template \
-        ctest --test-dir "$build" --output-on-failure --timeout 600
+    # Windows has no Unix sockets: the suites' administrator comes over TCP, with a password of this run's.
+    local admin_password
+    admin_password=$(random_secret 24)
+    psql -q -X -v ON_ERROR_STOP=1 -v pw="$admin_password" -d postgres >/dev/null <<'SQL'
+set log_statement = 'none';
+alter role neogrid_admin password :'pw';
+SQL
+    # Wine passes no QT_ variable from Linux: the prefix's environment holds them
+    # for the suites (offscreen; Qt Test's report on stdout, not the debugger's).
+    wine_setenv QT_QPA_PLATFORM offscreen
+    wine_setenv QT_FORCE_STDERR_LOGGING 1
+    local status=0
+    LC_ALL=$USER_LOCALE WINEPATH="$(wine_path "$qt/bin")" NEOGRID_TEST_TEMPLATE=telka_template \
+    PGHOST=127.0.0.1 PGPASSWORD="$admin_password" \
+        ctest --test-dir "$build" --output-on-failure --timeout 600 || status=$?
+    wine_setenv QT_QPA_PLATFORM ""
+    wine_setenv QT_FORCE_STDERR_LOGGING ""
+    [ "$status" -eq 0 ] || die "$arch: suites failed under Wine"
 
     windows_package "$arch" "$build/package"
     rm -rf "$build/host" && mkdir -p "$build/host"
@@ -205,8 +232,8 @@ windows_tool_checks() {
     linux="$build/export-linux"
     period=(--company 3 --from 2026-12-01 --to 2026-12-14)
     rm -rf "$win" "$linux" && mkdir -p "$win" "$linux"
-    set_company_folder() { psql -q -X -v ON_ERROR_STOP=1 -d telka -v dir="$1" -c \
-        "update telka_fis.empresa set integracao_neogrid_caminho = :'dir' where codigo_empresa = 3" >/dev/null; }
+    set_company_folder() { psql -q -X -v ON_ERROR_STOP=1 -d telka -v dir="$1" >/dev/null \
+        <<<"update telka_fis.empresa set integracao_neogrid_caminho = :'dir' where codigo_empresa = 3"; }
     run_windows_tool() { (cd "$build/host" && env -u WINEPATH -u QT_PLUGIN_PATH LC_ALL=$USER_LOCALE NEOGRID_DRIVER=QPSQL \
         timeout 300 "$(win_runner "$arch")" "$(wine_path "$build/package/neogrid-export.exe")" \
         --db "postgresql://127.0.0.1:$PGPORT/telka" --user "$NEOGRID_TEST_USER" "${period[@]}"); }
@@ -228,7 +255,9 @@ windows_tool_checks() {
     held=$(ls "$win" | grep SELLOUT)
     before=$(cd "$win" && sha256sum -- *)
     coproc HOLDER { cd "$build/host" && exec "$(win_runner "$arch")" neogrid-hold-file.exe "$(wine_path "$win/$held")" 120; }
-    read -r -t 60 line <&"${HOLDER[0]}" && [ "$line" = held ] || die "$arch: the file could not be held open"
+    local line=""
+    read -r -t 60 line <&"${HOLDER[0]}" || true
+    [ "${line%$'\r'}" = held ] || die "$arch: the file could not be held open"
     output=$(run_windows_tool 2>&1) || status=$?
     kill "$HOLDER_PID" 2>/dev/null || true
     wait "$HOLDER_PID" 2>/dev/null || true
