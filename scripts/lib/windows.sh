@@ -179,7 +179,9 @@ windows_static_checks() {
                 | grep -qE "ret +\\\$${want##*:}\$" || die "$arch ${want%%@*} does not pop its arguments (stdcall)"
         done
     fi
-    log "$arch DLLs: plain export names, the loader imports the system only${arch/x86_64/}${arch/i686/, stdcall exports}"
+    local convention=""
+    [ "$arch" = i686 ] && convention="; stdcall, the callee pops its arguments"
+    log "$arch DLLs: the five exports by their plain names; the loader imports the system only$convention"
 }
 
 # windows_checks ARCH: the suites, the test host and the tool under Wine.
