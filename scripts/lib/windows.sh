@@ -221,6 +221,13 @@ SQL
         timeout 300 "$runner" neogrid-test-host.exe "$(wine_path "$build/package/neogrid_reridedi.dll")" \
         "postgresql://127.0.0.1:$PGPORT/telka" "$NEOGRID_TEST_USER" 3) || die "$arch: the test host failed"
 
+    log "$arch test host: a loader whose module is missing reports it"
+    rm -rf "$build/incomplete-package" && mkdir -p "$build/incomplete-package"
+    cp "$build/package/neogrid_reridedi.dll" "$build/package/libpq.dll" "$build/incomplete-package/"
+    (cd "$build/host" && env -u WINEPATH timeout 120 "$runner" neogrid-test-host.exe \
+        "$(wine_path "$build/incomplete-package/neogrid_reridedi.dll")" --missing-module) \
+        || die "$arch: the missing module was not reported as it should be"
+
     windows_tool_checks "$arch"
     wine_stop
 }

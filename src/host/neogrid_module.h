@@ -44,8 +44,9 @@ void NEOGRID_CALL SetEmpresa(double codigo_empresa);
  * comparing the server's clock with the local one (more than 3 hours apart:
  * a warning instead of the console); returns when the console is closed.
  * Modeless (false): returns at once when the host runs a Qt event loop of its
- * own; when the module created the Qt application itself, nobody else would
- * give the console its events, so the call returns once it is closed.
+ * own, and on Windows, where the host's own message loop delivers the
+ * console's messages; a Linux host without Qt has nothing that would give the
+ * console its events, so there the call returns once it is closed.
  * The first argument is ignored; `modal` is a Pascal Boolean (one byte):
  * any value but 0 is true. */
 void NEOGRID_CALL Ex_F_IntegracaoNeoGridReridedi(int32_t reserved, unsigned char modal);

@@ -18,6 +18,9 @@
  * may outlive LibExit.
  *
  *   neogrid-test-host MODULE SERVER USER COMPANY      (password: NEOGRID_PASSWORD)
+ *   neogrid-test-host MODULE --missing-module
+ *       the module beside the loader is missing: every call must fail with a
+ *       message that names it, and the host's words and process survive.
  * Exit status 0 when everything held, 1 otherwise, 2 on bad usage.
  */
 #include "neogrid_module.h"
@@ -284,12 +287,47 @@ static void *resolve(HMODULE library, const char *name)
     return f;
 }
 
+/* A loader whose module is not beside it: clear errors, nothing else. */
+static int missingModule(const wchar_t *modulePath)
+{
+    setHostWords();
+    HMODULE library = LoadLibraryW(modulePath);
+    if (!library) {
+        printf("FAIL LoadLibrary: Windows error %lu\n", GetLastError());
+        return 1;
+    }
+    DBSyncXEFunction dbSync = (DBSyncXEFunction)resolve(library, "DBSyncXE");
+    SetEmpresaFunction setEmpresa = (SetEmpresaFunction)resolve(library, "SetEmpresa");
+    LibExitFunction libExit = (LibExitFunction)resolve(library, "LibExit");
+    NeoGridLastErrorFunction lastError = (NeoGridLastErrorFunction)resolve(library, "NeoGridLastError");
+    if (!dbSync || !setEmpresa || !libExit || !lastError)
+        return 1;
+    dbSync(0, 0, "SERVER NAME=x\r\n");
+    checkWords("DBSyncXE");
+    const char *message = lastError();
+    printf("     DBSyncXE: %s\n", message ? message : "(no error)");
+    check(message && strstr(message, "neogrid_reridedi_qt.dll") && strstr(message, "erro 126"),
+          "DBSyncXE fails naming the missing module and the Windows error");
+    setEmpresa(1);
+    checkWords("SetEmpresa");
+    check(lastError() != NULL, "SetEmpresa fails too");
+    libExit();
+    checkWords("LibExit");
+    check(lastError() == NULL, "LibExit has nothing to free");
+    check(FreeLibrary(library), "FreeLibrary");
+    printf("%s\n", g_failures ? "FAILED" : "PASSED");
+    return g_failures ? 1 : 0;
+}
+
 int main(void)
 {
     int argc = 0;
     wchar_t **argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argv && argc == 3 && wcscmp(argv[2], L"--missing-module") == 0)
+        return missingModule(argv[1]);
     if (!argv || argc != 5) {
-        fprintf(stderr, "usage: neogrid-test-host MODULE SERVER USER COMPANY (password: NEOGRID_PASSWORD)\n");
+        fprintf(stderr, "usage: neogrid-test-host MODULE SERVER USER COMPANY (password: NEOGRID_PASSWORD)\n"
+                        "       neogrid-test-host MODULE --missing-module\n");
         return 2;
     }
     const wchar_t *modulePath = argv[1];

@@ -104,7 +104,11 @@ bool ensureLoaded()
         fail(L"N\u00e3o foi poss\u00edvel carregar", path, GetLastError());
         return false;
     }
-    besideLoader(L"neogrid_reridedi_qt.dll", path);
+    if (!besideLoader(L"neogrid_reridedi_qt.dll", path)) {
+        fail(L"Caminho longo demais para a pasta do m\u00f3dulo:", L"neogrid_reridedi_qt.dll", ERROR_FILENAME_EXCED_RANGE);
+        unload();
+        return false;
+    }
     g_module = LoadLibraryExW(path, nullptr, kSearchBesideModule);
     if (!g_module) {
         fail(L"N\u00e3o foi poss\u00edvel carregar", path, GetLastError());
@@ -125,13 +129,10 @@ bool ensureLoaded()
 class Entry
 {
 public:
-    Entry() : m_words(neogrid_fp_enter()) { g_failed = false; }
-    ~Entry() { neogrid_fp_leave(&m_words); }
-    Entry(const Entry &) = delete;
-    Entry &operator=(const Entry &) = delete;
+    Entry() { g_failed = false; }
 
 private:
-    NeoGridFloatingPointWords m_words;
+    FloatingPointGuard m_words;
 };
 
 } // namespace
