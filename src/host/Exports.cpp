@@ -42,7 +42,7 @@ NEOGRID_EXPORT void NEOGRID_CALL Ex_F_IntegracaoNeoGridReridedi(int32_t, unsigne
     FloatingPointGuard words;
     ModuleState::guard([modal] {
         const bool ownLoop = HostPlatform::modelessConsoleNeedsOwnLoop(ModuleState::ownsApplication());
-        ConsoleLauncher::show(Global_Library->DBXConnection(), modal != 0, !ownLoop);
+        ConsoleLauncher::show(Global_Library->DBXConnection(), modal != 0, !ownLoop, HostPlatform::consoleHost());
     });
 }
 

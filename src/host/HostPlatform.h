@@ -1,5 +1,9 @@
 #pragma once
 
+namespace ConsoleLauncher {
+class ConsoleHost;
+}
+
 // What the host's platform decides about the module's start-up and its
 // windows. One implementation per platform: HostPlatform_win.cpp for the
 // Windows ERP, HostPlatform_posix.cpp for Linux hosts.
@@ -20,5 +24,11 @@ bool modelessConsoleNeedsOwnLoop(bool moduleOwnsApplication);
 /// the thread that starts the module, until unguardHostLoopCalls().
 void guardHostLoopCalls();
 void unguardHostLoopCalls();
+
+/// Places the consoles among the host's own windows: on Windows a console
+/// belongs to the host's active window (a modal one disables it until it
+/// closes, as a modal form of the host's would); nullptr where there is
+/// nothing to do.
+ConsoleLauncher::ConsoleHost *consoleHost();
 
 } // namespace HostPlatform

@@ -24,6 +24,12 @@ bool modelessConsoleNeedsOwnLoop(bool moduleOwnsApplication)
 void guardHostLoopCalls() {}
 void unguardHostLoopCalls() {}
 
+// A Linux host's windows are Qt's own (or none): Qt places the console.
+ConsoleLauncher::ConsoleHost *consoleHost()
+{
+    return nullptr;
+}
+
 } // namespace HostPlatform
 
 namespace {

@@ -1,10 +1,13 @@
 #include "HostPlatform.h"
 
+#include "ConsoleLauncher.h"
 #include "FloatingPointWords.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QWidget>
 
 #include <windows.h>
 
@@ -94,7 +97,119 @@ LRESULT CALLBACK creationHook(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(g_creationHook, code, wParam, lParam);
 }
 
+// A window of the host's, not one of Qt's: those Qt places itself.
+HWND hostWindow(HWND window)
+{
+    return window && !isQtWindow(window) ? window : nullptr;
+}
+
+// Enables the host's window again before the modal console hides (a dialog
+// hides inside its close event): were the owner still disabled then, Windows
+// would activate another program's window. A console that refuses to close
+// disables it again.
+class OwnerReleaser : public QObject
+{
+public:
+    OwnerReleaser(QWidget *console, HWND owner) : QObject(console), m_owner(owner) { console->installEventFilter(this); }
+
+    void release()
+    {
+        if (m_owner && IsWindow(m_owner))
+            EnableWindow(m_owner, TRUE);
+    }
+
+    void finish()
+    {
+        release();
+        m_owner = nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close || !m_owner)
+            return false;
+        release();
+        watched->removeEventFilter(this);
+        QCoreApplication::sendEvent(watched, event);
+        if (!event->isAccepted() && IsWindow(m_owner)) {
+            EnableWindow(m_owner, FALSE);
+            watched->installEventFilter(this);
+        }
+        return true;
+    }
+
+private:
+    HWND m_owner;
+};
+
+// Gives a console its owner once it is on screen: Qt sets a window's owner
+// from its transient parent each time it shows it, and a window of the
+// host's is none Qt knows.
+class OwnerSetter : public QObject
+{
+public:
+    OwnerSetter(QWidget *console, HWND owner) : QObject(console), m_owner(owner) { console->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *console = static_cast<QWidget *>(watched);
+            const HWND owner = m_owner;
+            QMetaObject::invokeMethod(
+                console,
+                [console, owner] {
+                    if (IsWindow(owner))
+                        SetWindowLongPtrW(reinterpret_cast<HWND>(console->winId()), GWLP_HWNDPARENT,
+                                          reinterpret_cast<LONG_PTR>(owner));
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    HWND m_owner;
+};
+
+class WindowsConsoleHost : public ConsoleLauncher::ConsoleHost
+{
+public:
+    void attach(QWidget *console, bool modal) override
+    {
+        const HWND active = hostWindow(GetActiveWindow());
+        // An owned window stays in front of its owner and goes with it: a
+        // modeless console belongs to the host's top window, so that a dialog
+        // of the host's that closes later does not take it along.
+        const HWND owner = modal ? active : hostWindow(active ? GetAncestor(active, GA_ROOTOWNER) : nullptr);
+        if (!owner)
+            return;
+        new OwnerSetter(console, owner);
+        if (modal) {
+            EnableWindow(owner, FALSE);
+            m_releaser = new OwnerReleaser(console, owner);
+        }
+    }
+
+    void detach(QWidget *) override
+    {
+        if (m_releaser)
+            m_releaser->finish();
+        m_releaser = nullptr; // goes with the console, its parent
+    }
+
+private:
+    OwnerReleaser *m_releaser = nullptr; // while a modal console runs its loop
+};
+
 } // namespace
+
+ConsoleLauncher::ConsoleHost *consoleHost()
+{
+    static WindowsConsoleHost host;
+    return &host;
+}
 
 void prepareOwnApplication()
 {

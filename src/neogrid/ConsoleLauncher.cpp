@@ -34,7 +34,7 @@ void setLocalClock(LocalClock clock)
     localClock() = std::move(clock);
 }
 
-void show(DbConnection &connection, bool modal, bool hostRunsEventLoop)
+void show(DbConnection &connection, bool modal, bool hostRunsEventLoop, ConsoleHost *host)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         throw ModuleError(QStringLiteral("The host's Qt application has no widgets: the console cannot be shown"));
@@ -50,11 +50,17 @@ void show(DbConnection &connection, bool modal, bool hostRunsEventLoop)
                                           Notices::Buttons::Ok);
             return;
         }
+        if (host)
+            host->attach(console.get(), true);
         console->exec();
+        if (host)
+            host->detach(console.get());
         return;
     }
     TF_IntegracaoNeoGridReridedi *modeless = console.release();
     modeless->setAttribute(Qt::WA_DeleteOnClose);
+    if (host)
+        host->attach(modeless, false);
     modeless->show();
     if (hostRunsEventLoop)
         return;

@@ -5,6 +5,7 @@
 #include <functional>
 
 class DbConnection;
+class QWidget;
 
 // The work of the show export Ex_F_IntegracaoNeoGridReridedi: a new console
 // on the shared connection, modal after the clock check or modeless.
@@ -15,14 +16,27 @@ namespace ConsoleLauncher {
 using LocalClock = std::function<QDateTime(const QDateTime &serverTime)>;
 void setLocalClock(LocalClock clock);
 
+/// What the host's platform does with a console's window: on Windows it
+/// belongs to one of the host's windows (a modal one disables it meanwhile).
+class ConsoleHost
+{
+public:
+    virtual ~ConsoleHost() = default;
+    /// Before the console is shown.
+    virtual void attach(QWidget *console, bool modal) = 0;
+    /// After a modal console's loop has ended (the console still exists).
+    virtual void detach(QWidget *console) = 0;
+};
+
 /// Creates a console and shows it. Modal: when the server's clock and the
 /// local clock are more than 3 hours apart, a warning instead of the console;
 /// returns once the console is closed, and frees it. Modeless: returns at once
 /// when `hostRunsEventLoop`; otherwise no one else would give the console its
 /// events, so it runs them itself until the console is closed. The server's
 /// clock is read before anything is shown in both modes: an unusable
-/// connection throws and shows nothing. Throws when the Qt application has no widgets.
-void show(DbConnection &connection, bool modal, bool hostRunsEventLoop);
+/// connection throws and shows nothing. Throws when the Qt application has
+/// no widgets. `host`, when given, places the console among the host's windows.
+void show(DbConnection &connection, bool modal, bool hostRunsEventLoop, ConsoleHost *host = nullptr);
 
 /// Frees every console still open (the module is being unloaded: their code goes with it).
 void freeConsoles();

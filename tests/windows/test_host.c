@@ -11,7 +11,9 @@
  *   1. DBSyncXE, SetEmpresa; the console modeless, which must return at once
  *      and live on the host's loop: the keyboard opens the company's settings
  *      (a modal screen over the host's loop), both are closed from the host;
- *      then the console modal, closed by a timer of the host; LibExit, FreeLibrary.
+ *      then the console modal, closed by a timer of the host; both consoles
+ *      belong to the host's window, the modal one disabling it meanwhile;
+ *      LibExit, FreeLibrary.
  *   2. DBSyncXE, SetEmpresa, LibExit, FreeLibrary.
  * After every call, and after every message its loop dispatched, the
  * floating-point words must be the host's own, and no window of the module
@@ -221,6 +223,7 @@ static void CALLBACK consoleScript(HWND window, UINT message, UINT_PTR id, DWORD
     HWND settings = findWindow(kSettingsTitle);
     switch (g_stage) {
     case 0: /* the console is up: the keyboard asks for the selected company's settings */
+        check(GetWindow(g_console, GW_OWNER) == g_hostWindow, "the modeless console belongs to the host's window");
         SetForegroundWindow(g_console);
         typeKey('D', 1);
         printf("     Alt+D typed on the console\n");
@@ -262,6 +265,8 @@ static void CALLBACK closeModalConsole(HWND window, UINT message, UINT_PTR id, D
     HWND console = findWindow(kConsoleTitle);
     if (console) {
         checkModuleWords("while the modal console runs its loop");
+        check(GetWindow(console, GW_OWNER) == g_hostWindow, "the modal console belongs to the host's window");
+        check(!IsWindowEnabled(g_hostWindow), "the host's window is disabled while the modal console is open");
         KillTimer(g_hostWindow, id);
         PostMessageW(console, WM_CLOSE, 0, 0);
     }
@@ -346,6 +351,7 @@ int main(void)
     g_hostWindow = CreateWindowExW(0, L"NeoGridTestHost", L"ERP", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, NULL, NULL,
                                    windowClass.hInstance, NULL);
     ShowWindow(g_hostWindow, SW_SHOW);
+    SetForegroundWindow(g_hostWindow);
 
     wchar_t directoryBefore[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, directoryBefore);
@@ -390,9 +396,12 @@ int main(void)
                 check(g_seenInsideQt > 0, "the host's window was called from inside Qt's windows (their guard observed)");
             }
 
+            SetForegroundWindow(g_hostWindow);
             SetTimer(g_hostWindow, 1, 200, closeModalConsole);
             showConsole(0, 1);
             checkNoError(lastError, "Ex_F_IntegracaoNeoGridReridedi modal, closed by the host's timer");
+            check(IsWindowEnabled(g_hostWindow), "the host's window is enabled again once the modal console closed");
+            check(GetForegroundWindow() == g_hostWindow, "the host's window is active again");
             KillTimer(g_hostWindow, 1);
         }
 
