@@ -205,7 +205,7 @@ SQL
     wine_setenv QT_QPA_PLATFORM offscreen
     wine_setenv QT_FORCE_STDERR_LOGGING 1
     local status=0
-    LC_ALL=$USER_LOCALE WINEPATH="$(wine_path "$qt/bin")" NEOGRID_TEST_TEMPLATE=telka_template \
+    LC_ALL=$USER_LOCALE NEOGRID_EXPECTED_REGION=pt-BR WINEPATH="$(wine_path "$qt/bin")" NEOGRID_TEST_TEMPLATE=telka_template \
     PGHOST=127.0.0.1 PGPASSWORD="$admin_password" \
         ctest --test-dir "$build" --output-on-failure --timeout 600 || status=$?
     wine_setenv QT_QPA_PLATFORM ""
@@ -257,6 +257,19 @@ windows_tool_checks() {
     [ "$(ls "$win" | wc -l)" -eq 5 ] || die "$arch: neogrid-export.exe did not write five files: $(ls "$win")"
     diff -r "$win" "$linux" >/dev/null || die "$arch: the files of neogrid-export.exe differ from the Linux tool's"
     log "$arch: the five files are byte-identical to the Linux tool's"
+
+    # The company's folder holds up to 255 characters: with the file's name
+    # the path passes Windows' classic limit of 260.
+    log "$arch neogrid-export.exe: files whose paths are longer than 260 characters"
+    local long
+    long="$build/export-long/$(printf 'pasta-de-exportacao-%.0s' {1..6})/$(printf 'arquivos-neogrid-%.0s' {1..12})"
+    long=${long:0:$((250 - 2))} # "Z:" goes before it
+    long=${long%-}
+    rm -rf "$build/export-long" && mkdir -p "$long"
+    set_company_folder "$(wine_path "$long")"
+    run_windows_tool >/dev/null || die "$arch: neogrid-export.exe failed on a folder of $((${#long} + 2)) characters"
+    diff -r "$long" "$linux" >/dev/null || die "$arch: the files in the long folder differ from the Linux tool's"
+    log "$arch: the five files written into a folder of $((${#long} + 2)) characters (paths of $((${#long} + 2 + 28)))"
 
     log "$arch neogrid-export.exe over an earlier file held open by another program, folder without a trailing backslash"
     set_company_folder "$(wine_path "$win")"
