@@ -4,6 +4,7 @@
 #include "FormatSettings.h"
 #include "GlobalLibrary.h"
 #include "HostPlatform.h"
+#include "ModuleApplication.h"
 #include "ModuleError.h"
 #include "PopupMenus.h"
 #include "SearchDialog.h"
@@ -44,7 +45,7 @@ void startUp()
     if (!QCoreApplication::instance()) {
         HostPlatform::guardHostLoopCalls(); // before Qt creates its first window
         HostPlatform::prepareOwnApplication();
-        g_ownApplication = new QApplication(g_argc, g_argv);
+        g_ownApplication = new ModuleApplication(g_argc, g_argv);
         // The host decides when the module's windows are done, not the last one closing.
         QApplication::setQuitOnLastWindowClosed(false);
     }
