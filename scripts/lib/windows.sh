@@ -217,9 +217,23 @@ SQL
     cp "$build/tests/windows/neogrid-test-host.exe" "$build/tests/windows/neogrid-hold-file.exe" "$build/host/"
 
     log "$arch test host of the ERP's kind: loads the package's DLL from a folder of its own"
+    # Its manual run writes the first company's files into a drive-letter folder.
+    local manual="$build/export-manual" before
+    rm -rf "$manual" && mkdir -p "$manual"
+    psql -q -X -v ON_ERROR_STOP=1 -d telka -v dir="$(wine_path "$manual")\\" >/dev/null \
+        <<<"update telka_fis.empresa set integracao_neogrid_caminho = :'dir' where codigo_empresa = 1"
+    before=$(psql -X -At -d telka -c "select count(*) from telka_ven.historico_neogrid where codigo_empresa = 1")
     (cd "$build/host" && env -u WINEPATH -u QT_PLUGIN_PATH -u QT_QPA_PLATFORM LC_ALL=$USER_LOCALE NEOGRID_DRIVER=QPSQL \
-        timeout 300 "$runner" neogrid-test-host.exe "$(wine_path "$build/package/neogrid_reridedi.dll")" \
+        NEOGRID_MANUAL_RUN=1 timeout 300 "$runner" neogrid-test-host.exe "$(wine_path "$build/package/neogrid_reridedi.dll")" \
         "postgresql://127.0.0.1:$PGPORT/telka" "$NEOGRID_TEST_USER" 3) || die "$arch: the test host failed"
+    [ "$(ls "$manual" | wc -l)" -eq 5 ] || die "$arch: the manual run did not write five files: $(ls "$manual")"
+    local history
+    history=$(psql -X -At -d telka -c "select automatico || ' ' || coalesce(mensagem_integracao, 'ok')
+                                         from telka_ven.historico_neogrid where codigo_empresa = 1
+                                        order by id_historico_neogrid desc limit 1")
+    [ "$(psql -X -At -d telka -c "select count(*) from telka_ven.historico_neogrid where codigo_empresa = 1")" -eq $((before + 1)) ] \
+        && [ "$history" = "0 ok" ] || die "$arch: the manual run's history row is not a manual success: $history"
+    log "$arch: the test host's manual run wrote the five files and its history row"
 
     log "$arch test host: a loader whose module is missing reports it"
     rm -rf "$build/incomplete-package" && mkdir -p "$build/incomplete-package"

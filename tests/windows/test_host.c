@@ -9,8 +9,10 @@
  * the exports called in the documented order; its own GetMessage/DispatchMessage
  * loop. Two rounds, the library unloaded and loaded again between them:
  *   1. DBSyncXE, SetEmpresa; the console modeless, which must return at once
- *      and live on the host's loop: the keyboard opens the company's settings
- *      (a modal screen over the host's loop), both are closed from the host;
+ *      and live on the host's loop: the keyboard opens the first company's
+ *      settings (a modal screen over the host's loop) and runs its files for
+ *      today from the period dialog (the caller checks the files and the
+ *      history row), then both screens are closed from the host;
  *      then the console modal, closed by a timer of the host; both consoles
  *      belong to the host's window, the modal one disabling it meanwhile;
  *      LibExit, FreeLibrary.
@@ -41,6 +43,7 @@ static unsigned short g_hostX87;
 static unsigned int g_hostMxcsr;
 static const wchar_t kConsoleTitle[] = L"Console Integra\u00e7\u00e3o NeoGrid - Reridedi";
 static const wchar_t kSettingsTitle[] = L"Console Integra\u00e7\u00e3o NeoGrid - Reridedi - Detalhes";
+static const wchar_t kPeriodTitle[] = L"Console Integra\u00e7\u00e3o NeoGrid - Reridedi - Per\u00edodo";
 
 static int g_failures = 0;
 static HWND g_hostWindow = NULL;
@@ -129,6 +132,12 @@ static HWND findWindow(const wchar_t *title)
     return search.found;
 }
 
+static int isQtWindowClass(HWND window)
+{
+    wchar_t name[128];
+    return GetClassNameW(window, name, 128) > 0 && (wcsncmp(name, L"Qt", 2) == 0 || wcsstr(name, L"QEventDispatcher"));
+}
+
 /* Windows of Qt's classes still on this thread, message-only ones included. */
 static int qtWindowsLeft(void)
 {
@@ -214,6 +223,7 @@ static int runHostLoop(Step done, DWORD milliseconds, const char *what)
  * host's: it goes on while a modal screen of the module runs its own loop. */
 static int g_stage = 0;
 static HWND g_console = NULL;
+static int g_boxesAnswered = 0;
 
 static void CALLBACK consoleScript(HWND window, UINT message, UINT_PTR id, DWORD time)
 {
@@ -221,6 +231,7 @@ static void CALLBACK consoleScript(HWND window, UINT message, UINT_PTR id, DWORD
     (void)message;
     (void)time;
     HWND settings = findWindow(kSettingsTitle);
+    HWND period = findWindow(kPeriodTitle);
     switch (g_stage) {
     case 0: /* the console is up: the keyboard asks for the selected company's settings */
         check(GetWindow(g_console, GW_OWNER) == g_hostWindow, "the modeless console belongs to the host's window");
@@ -235,6 +246,38 @@ static void CALLBACK consoleScript(HWND window, UINT message, UINT_PTR id, DWORD
             break;
         check(1, "Alt+D on the console opened the company's settings");
         checkModuleWords("while the settings screen runs its loop");
+        /* "Nova Exportação" by keyboard: Tab to the page tabs, Right to the
+         * history page, Tab into its grid, Enter on to the button, Space. */
+        SetForegroundWindow(settings);
+        for (int i = 0; i < 7; ++i)
+            typeKey(VK_TAB, 0);
+        typeKey(VK_RIGHT, 0);
+        typeKey(VK_TAB, 0);
+        typeKey(VK_RETURN, 0);
+        typeKey(VK_SPACE, 0);
+        g_stage = 4;
+        break;
+    case 4: /* the period dialog: Alt+G generates today's files */
+        if (!period)
+            break;
+        check(1, "\"Nova Exporta\u00e7\u00e3o\" opened the period dialog");
+        SetForegroundWindow(period);
+        typeKey('G', 1);
+        g_stage = 5;
+        break;
+    case 5: /* its message boxes (the confirmation, then the outcome) answered with Enter */
+        if (period) {
+            static HWND answered = NULL;
+            HWND box = GetForegroundWindow();
+            if (box && box != answered && box != period && box != settings && box != g_console && isQtWindowClass(box)) {
+                answered = box;
+                ++g_boxesAnswered;
+                typeKey(VK_RETURN, 0);
+            }
+            break;
+        }
+        printf("     %d message boxes answered\n", g_boxesAnswered);
+        check(g_boxesAnswered == 2, "the manual run asked for confirmation and reported its outcome");
         PostMessageW(settings, WM_CLOSE, 0, 0);
         g_stage = 2;
         break;
