@@ -169,6 +169,11 @@ QString OracleDialect::dateMinusDays(const QString &expression, int days) const
     return QStringLiteral("%1-%2").arg(expression).arg(days);
 }
 
+QString OracleDialect::datePlusDays(const QString &expression, int days) const
+{
+    return QStringLiteral("%1+%2").arg(expression).arg(days);
+}
+
 QString OracleDialect::binaryText(const QString &expression) const
 {
     return expression;

@@ -178,6 +178,11 @@ QString PostgresDialect::dateMinusDays(const QString &expression, int days) cons
     return QStringLiteral("(%1 - %2)").arg(expression).arg(days);
 }
 
+QString PostgresDialect::datePlusDays(const QString &expression, int days) const
+{
+    return QStringLiteral("(%1 + %2)").arg(expression).arg(days);
+}
+
 QString PostgresDialect::binaryText(const QString &expression) const
 {
     return QStringLiteral("(%1) COLLATE \"C\"").arg(expression);

@@ -45,6 +45,7 @@ public:
     QString lpad(const QString &expression, int length, const QString &pad) const override;
     QString serverToday() const override;
     QString dateMinusDays(const QString &expression, int days) const override;
+    QString datePlusDays(const QString &expression, int days) const override;
     QString binaryText(const QString &expression) const override;
     QString firstRowOnly(const QString &selectWithWhere) const override;
     QString asText(const QString &expression) const override;

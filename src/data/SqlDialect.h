@@ -91,6 +91,8 @@ public:
     virtual QString serverToday() const = 0;
     /// A date expression `days` days earlier.
     virtual QString dateMinusDays(const QString &expression, int days) const = 0;
+    /// A date expression `days` days later.
+    virtual QString datePlusDays(const QString &expression, int days) const = 0;
     /// A text compared and sorted by its character codes, as Oracle's binary sort does.
     virtual QString binaryText(const QString &expression) const = 0;
     /// A one-column select (with a WHERE clause) limited to the first row that the database returns.

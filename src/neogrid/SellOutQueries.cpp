@@ -104,9 +104,13 @@ QStringList withClause(const QList<QStringList> &tables)
 QStringList periodNotes(const SqlDialect &d, const QStringList &outgoingColumns, const QStringList &returnColumns,
                         const QString &condition)
 {
+    // Both dates are whole days: a note emitted at any time of the final date
+    // belongs to the period. Both bounds compare the bare column, so the
+    // notes' (company, emission date) index serves the range.
     const QStringList period{
         QStringLiteral(" where nf.codigo_empresa = :codigo_empresa"),
-        QStringLiteral("   and nf.data_emissao between %1 and %2").arg(dateParam(d, "data_inicial"), dateParam(d, "data_final"))};
+        QStringLiteral("   and nf.data_emissao >= %1").arg(dateParam(d, "data_inicial")),
+        QStringLiteral("   and nf.data_emissao < %1").arg(d.datePlusDays(dateParam(d, "data_final"), 1))};
     QStringList lines = outgoingColumns;
     lines << QStringLiteral("  from telka_nfe.nota_fiscal nf")
           << QStringLiteral("      ,telka_mat.nota_saida ns")

@@ -10,6 +10,7 @@
 #include "SellOutFixture.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -136,6 +137,52 @@ private slots:
         QVERIFY(cadsite.startsWith("H;"));
         QVERIFY(cadsite.endsWith("\r\nE\r\n"));
         QCOMPARE(cadsite.count('\n'), cadsite.count("\r\n"));
+    }
+
+    // The period holds both dates whole: notes at any time of the final date
+    // are in, the first second of the day after is out.
+    void finalDateCountsToItsLastSecond()
+    {
+        m_db->adminExec(QStringLiteral(
+            "insert into telka_nfe.nota_fiscal values (40, 7, '2024-03-31 00:00:00', 'A', 700, '13000-001'),"
+            " (41, 7, '2024-03-31 08:00:00', 'A', 701, '13000-001'), (42, 7, '2024-03-31 23:59:59', 'A', 702, '13000-001'),"
+            " (43, 7, '2024-04-01 00:00:00', 'A', 703, '13000-001');"
+            "insert into telka_nfe.item_nota select id, 'PRD-1', 1, 1, 5102 from generate_series(40, 43) id;"
+            "insert into telka_mat.nota_saida select id, 501, 1, 9001 from generate_series(40, 43) id;"));
+        const auto remove = qScopeGuard([this] {
+            m_db->adminExec(QStringLiteral("delete from telka_mat.nota_saida where id_nota_fiscal between 40 and 43;"
+                                           "delete from telka_nfe.item_nota where id_nota_fiscal between 40 and 43;"
+                                           "delete from telka_nfe.nota_fiscal where id_nota_fiscal between 40 and 43;"));
+        });
+        run(7, true);
+        QStringList documents;
+        for (const QByteArray &line : fileBytes(QDir(folder(7)).filePath(QStringLiteral("07_ACC_SELLOUT_20240331.txt"))).split('\n'))
+            if (line.startsWith("V;"))
+                documents << QString::fromLatin1(line.split(';').at(9));
+        documents.removeDuplicates();
+        documents.sort();
+        // 401 (29 Feb 23:59:59) before the period, 703 (1 Apr 00:00) after it
+        QCOMPARE(documents, QStringList({"100", "200", "300", "400", "50", "700", "701", "702"}));
+    }
+
+    // On a host whose notes carry no time of day the files are those of the
+    // layouts above, byte for byte.
+    void notesWithoutTimeOfDayGiveTheSameFiles()
+    {
+        m_db->adminExec(QStringLiteral("create table public.emissao_original as"
+                                       " select id_nota_fiscal, data_emissao from telka_nfe.nota_fiscal;"
+                                       "update telka_nfe.nota_fiscal set data_emissao = date_trunc('day', data_emissao);"));
+        const auto restore = qScopeGuard([this] {
+            m_db->adminExec(QStringLiteral("update telka_nfe.nota_fiscal nf set data_emissao = o.data_emissao"
+                                           " from public.emissao_original o where o.id_nota_fiscal = nf.id_nota_fiscal;"
+                                           "drop table public.emissao_original;"));
+        });
+        run(0, true);
+        for (const auto &[company, prefix] : {std::pair{7, "07"}, {8, "08"}, {123, "12"}})
+            for (const char *kind : {"CADPROD", "CADSITE", "POSESTQ", "SELLOUT", "PDVS"}) {
+                const QString file = QStringLiteral("%1_ACC_%2_20240331.txt").arg(QLatin1String(prefix), QLatin1String(kind));
+                QCOMPARE(fileBytes(QDir(folder(company)).filePath(file)), expectedBytes(file));
+            }
     }
 
     void manualRunRecordsHistoryAndSucceeds()
