@@ -42,11 +42,12 @@ QTextStream &err()
     return stream;
 }
 
+const char kUsage[] = "uso: neogrid-export --db NOME --user NOME [--default-company N] [--company N] "
+                     "[--from AAAA-MM-DD] [--to AAAA-MM-DD] [--jobs N]";
+
 int usageError(const QString &message)
 {
-    err() << "neogrid-export: " << message << "\n"
-          << "usage: neogrid-export --db NAME --user NAME [--default-company N] [--company N] "
-             "[--from YYYY-MM-DD] [--to YYYY-MM-DD] [--jobs N]\n";
+    err() << "neogrid-export: " << message << "\n" << kUsage << "\n";
     err().flush();
     return 2;
 }
@@ -59,7 +60,7 @@ public:
     void fileStarted(const QString &path) override
     {
         if (m_enabled) {
-            err() << Terminal::clearLine() << "writing " << path;
+            err() << Terminal::clearLine() << "gravando " << path;
             err().flush();
         }
     }
@@ -77,7 +78,7 @@ public:
             out() << "  " << file << "\n";
         out().flush();
         if (!outcome.historyError.isEmpty()) {
-            err() << QStringLiteral("neogrid-export: warning: empresa %1: the history row was not written: %2\n")
+            err() << QStringLiteral("neogrid-export: aviso: empresa %1: o histórico não foi gravado: %2\n")
                          .arg(outcome.codigoEmpresa)
                          .arg(outcome.historyError);
             err().flush();
@@ -97,6 +98,39 @@ std::optional<int> companyCode(const QString &text)
     return text.toInt();
 }
 
+// Qt's parser words its errors in English: the two it gives, in Portuguese.
+QString parseErrorText(const QCommandLineParser &parser)
+{
+    if (!parser.unknownOptionNames().isEmpty()) {
+        const QString name = parser.unknownOptionNames().first();
+        return QStringLiteral("opção desconhecida '%1%2'").arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
+    }
+    static const QRegularExpression missingValue(QStringLiteral("'([^']+)'"));
+    const QRegularExpressionMatch match = missingValue.match(parser.errorText());
+    return match.hasMatch() ? QStringLiteral("falta o valor de '%1'").arg(match.captured(1)) : parser.errorText();
+}
+
+QString helpText(const QList<QCommandLineOption> &options)
+{
+    QString text = QStringLiteral(
+        "Gera os arquivos de sell-out NeoGrid das empresas (execução automática) e grava o histórico de cada uma.\n\n");
+    text += QLatin1String(kUsage) + QStringLiteral("\n\nOpções:\n");
+    for (const QCommandLineOption &option : options) {
+        QStringList names;
+        for (const QString &name : option.names())
+            names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        QString left = names.join(QStringLiteral(", "));
+        if (!option.valueName().isEmpty())
+            left += QLatin1Char(' ') + option.valueName();
+        text += QStringLiteral("  %1  %2\n").arg(left, -30).arg(option.description());
+    }
+    text += QStringLiteral(
+        "\nA senha vem de NEOGRID_PASSWORD ou, num terminal, de uma pergunta; nunca da linha de comando.\n"
+        "Saída: 0 quando todas as empresas deram certo; 1 quando alguma falhou, um histórico não foi gravado\n"
+        "ou a execução não pôde começar; 2 quando o uso está errado.\n");
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -112,25 +146,28 @@ int main(int argc, char *argv[])
     // other write error, instead of ending the whole run without a word.
     Terminal::reportFileSizeLimitAsWriteError();
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Writes the NeoGrid sell-out files (automatic run)."));
-    parser.addHelpOption();
-    parser.addOptions({
-        {QStringLiteral("db"), QStringLiteral("Database (for QPSQL also a postgresql:// URI)."), QStringLiteral("NAME")},
-        {QStringLiteral("user"), QStringLiteral("Database user."), QStringLiteral("NAME")},
-        {QStringLiteral("default-company"), QStringLiteral("Working company of the session."), QStringLiteral("N")},
-        {QStringLiteral("company"), QStringLiteral("Company to export; 0 or absent: every company with enabled products."), QStringLiteral("N")},
-        {QStringLiteral("from"), QStringLiteral("First day of the period (default: yesterday)."), QStringLiteral("YYYY-MM-DD")},
-        {QStringLiteral("to"), QStringLiteral("Last day of the period (default: yesterday)."), QStringLiteral("YYYY-MM-DD")},
-        {QStringLiteral("jobs"), QStringLiteral("Database sessions working at once (default 1)."), QStringLiteral("N")},
-    });
+    const QList<QCommandLineOption> options{
+        {QStringLiteral("db"), QStringLiteral("Banco de dados (no QPSQL também uma URI postgresql://)."), QStringLiteral("NOME")},
+        {QStringLiteral("user"), QStringLiteral("Usuário do banco de dados."), QStringLiteral("NOME")},
+        {QStringLiteral("default-company"), QStringLiteral("Empresa de trabalho da sessão."), QStringLiteral("N")},
+        {QStringLiteral("company"), QStringLiteral("Empresa a exportar; 0 ou ausente: todas as empresas com produtos habilitados."),
+         QStringLiteral("N")},
+        {QStringLiteral("from"), QStringLiteral("Primeiro dia do período (padrão: ontem)."), QStringLiteral("AAAA-MM-DD")},
+        {QStringLiteral("to"), QStringLiteral("Último dia do período (padrão: ontem)."), QStringLiteral("AAAA-MM-DD")},
+        {QStringLiteral("jobs"), QStringLiteral("Sessões de banco de dados trabalhando ao mesmo tempo (padrão 1)."), QStringLiteral("N")},
+        {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Mostra esta ajuda.")},
+    };
+    parser.addOptions(options);
     if (!parser.parse(app.arguments()))
-        return usageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
+        return usageError(parseErrorText(parser));
+    if (parser.isSet(QStringLiteral("help"))) {
+        out() << helpText(options);
+        return 0;
+    }
     if (!parser.positionalArguments().isEmpty())
-        return usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+        return usageError(QStringLiteral("argumento inesperado '%1'").arg(parser.positionalArguments().first()));
     if (!parser.isSet(QStringLiteral("db")) || !parser.isSet(QStringLiteral("user")))
-        return usageError(QStringLiteral("--db and --user are required"));
+        return usageError(QStringLiteral("--db e --user são obrigatórios"));
 
     const QDate yesterday = QDate::currentDate().addDays(-1);
     auto date = [&parser, &yesterday](const char *option, QDate *result) {
@@ -145,11 +182,11 @@ int main(int argc, char *argv[])
     QDate to;
     // Dates only: "2026-12-01T10:00" is no date.
     if (!date("from", &from))
-        return usageError(QStringLiteral("--from '%1' is not a date YYYY-MM-DD").arg(parser.value(QStringLiteral("from"))));
+        return usageError(QStringLiteral("--from '%1' não é uma data AAAA-MM-DD").arg(parser.value(QStringLiteral("from"))));
     if (!date("to", &to))
-        return usageError(QStringLiteral("--to '%1' is not a date YYYY-MM-DD").arg(parser.value(QStringLiteral("to"))));
+        return usageError(QStringLiteral("--to '%1' não é uma data AAAA-MM-DD").arg(parser.value(QStringLiteral("to"))));
     if (to < from)
-        return usageError(QStringLiteral("the final date %1 is before the initial date %2")
+        return usageError(QStringLiteral("a data final %1 é anterior à data inicial %2")
                               .arg(to.toString(Qt::ISODate), from.toString(Qt::ISODate)));
     int company = 0;
     for (const char *option : {"company", "default-company"}) {
@@ -158,7 +195,7 @@ int main(int argc, char *argv[])
         const QString text = parser.value(QLatin1String(option));
         const std::optional<int> code = companyCode(text);
         if (!code)
-            return usageError(QStringLiteral("--%1 '%2' is not a company code (0 to %3)")
+            return usageError(QStringLiteral("--%1 '%2' não é um código de empresa (0 a %3)")
                                   .arg(QLatin1String(option), text)
                                   .arg(TGlobal_Library::MaxCompanyCode));
         if (qstrcmp(option, "company") == 0)
@@ -170,7 +207,7 @@ int main(int argc, char *argv[])
         bool ok = false;
         jobs = parser.value(QStringLiteral("jobs")).toInt(&ok);
         if (!ok || jobs < 1 || jobs > 32)
-            return usageError(QStringLiteral("--jobs '%1' is not a number from 1 to 32").arg(parser.value(QStringLiteral("jobs"))));
+            return usageError(QStringLiteral("--jobs '%1' não é um número de 1 a 32").arg(parser.value(QStringLiteral("jobs"))));
     }
 
     QString password = qEnvironmentVariable("NEOGRID_PASSWORD");
@@ -200,7 +237,7 @@ int main(int argc, char *argv[])
             outcomes = run.gerar_arquivos(company, from, to, true);
         }
         if (outcomes.isEmpty())
-            out() << "no company with enabled products was selected\n";
+            out() << "nenhuma empresa com produtos habilitados foi selecionada\n";
         // A missing history row fails the run for a scheduler too, though the files stand.
         for (const CompanyOutcome &o : outcomes) {
             if (!o.succeeded() || !o.historyError.isEmpty())

@@ -141,9 +141,9 @@ QString DbConnection::connectOption(const QString &key, const QString &value)
     // libpq's syntax: a plain keyword, the value in single quotes with \ and ' escaped.
     static const QRegularExpression keyword(QStringLiteral("^[a-z_]+$"));
     if (!keyword.match(key).hasMatch())
-        throw DbError(QStringLiteral("'%1' is not a connection option").arg(key));
+        throw DbError(QStringLiteral("'%1' não é uma opção de conexão.").arg(key));
     if (value.contains(QLatin1Char(';'))) // Qt's driver turns ';' into the separator of options
-        throw DbError(QStringLiteral("The connection option '%1' may not contain ';'").arg(key));
+        throw DbError(QStringLiteral("A opção de conexão '%1' não pode conter ';'.").arg(key));
     QString quoted = value;
     quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     quoted.replace(QLatin1Char('\''), QLatin1String("\\'"));
@@ -158,11 +158,11 @@ void DbConnection::open()
         m_beforeConnect(*this);
     // Nothing given must not mean the driver's own defaults (libpq's environment, for one).
     if (m_database.trimmed().isEmpty() || m_user.trimmed().isEmpty())
-        throw DbError(QStringLiteral("No database or user name was given for the connection"));
+        throw DbError(QStringLiteral("O banco de dados ou o usuário da conexão não foi informado."));
     const SqlDialect &d = dialect(); // refuses unsupported drivers before anything else
     Q_UNUSED(d);
     if (!QSqlDatabase::isDriverAvailable(m_driver)) {
-        throw DbError(QStringLiteral("Database driver %1 is not available (installed: %2)")
+        throw DbError(QStringLiteral("O driver de banco de dados %1 não está disponível (instalados: %2).")
                           .arg(m_driver, QSqlDatabase::drivers().join(QLatin1String(", "))));
     }
     if (QSqlDatabase::contains(m_connectionName)
@@ -227,7 +227,7 @@ void DbConnection::startTransaction()
     open();
     checkFreeFor(nullptr);
     if (m_inTransaction)
-        throw DbError(QStringLiteral("A transaction is already active"));
+        throw DbError(QStringLiteral("Já existe uma transação ativa."));
     QSqlDatabase db = database();
     if (!db.transaction())
         throw DbError::fromSql(db.lastError());
@@ -237,7 +237,7 @@ void DbConnection::startTransaction()
 void DbConnection::commit()
 {
     if (!m_inTransaction)
-        throw DbError(QStringLiteral("No transaction is active"));
+        throw DbError(QStringLiteral("Nenhuma transação está ativa."));
     checkFreeFor(nullptr);
     QSqlDatabase db = database();
     m_inTransaction = false;
@@ -250,7 +250,7 @@ void DbConnection::commit()
 void DbConnection::rollback()
 {
     if (!m_inTransaction)
-        throw DbError(QStringLiteral("No transaction is active"));
+        throw DbError(QStringLiteral("Nenhuma transação está ativa."));
     checkFreeFor(nullptr);
     QSqlDatabase db = database();
     m_inTransaction = false;
@@ -281,8 +281,8 @@ void DbConnection::detach(DbQuery *query)
 void DbConnection::checkFreeFor(const DbQuery *query) const
 {
     if (m_streaming && m_streaming != query) {
-        throw DbError(QStringLiteral("The connection is reading the rows of another query; "
-                                     "close that query before running a new statement"));
+        throw DbError(QStringLiteral("A conexão está lendo os registros de outra consulta; "
+                                     "feche essa consulta antes de executar outro comando."));
     }
 }
 
@@ -297,7 +297,7 @@ const DbConnection::TableInfo &DbConnection::tableInfo(const QString &table)
     QSqlDatabase db = database();
     const QSqlRecord record = db.record(table);
     if (record.isEmpty())
-        throw DbError(QStringLiteral("Table '%1' not found or without columns").arg(table));
+        throw DbError(QStringLiteral("Tabela '%1' não encontrada ou sem colunas.").arg(table));
     TableInfo info;
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField f = record.field(i);

@@ -1,14 +1,16 @@
 #include "DbError.h"
 
+#include "DriverWording.h"
+
 #include <QSqlError>
 
 
 DbError DbError::fromSql(const QSqlError &error)
 {
     const QString db = error.databaseText().trimmed();
-    const QString driver = error.driverText().trimmed();
+    const QString driver = DriverWording::portuguese(error.driverText().trimmed());
     if (db.isEmpty())
-        return DbError(driver.isEmpty() ? QStringLiteral("Unknown database error") : driver);
+        return DbError(driver.isEmpty() ? QStringLiteral("Erro desconhecido do banco de dados.") : driver);
     if (driver.isEmpty())
         return DbError(db);
     return DbError(driver + QLatin1String(": ") + db);

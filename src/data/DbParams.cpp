@@ -163,5 +163,5 @@ DbParam &DbParams::byName(const QString &name)
 {
     if (DbParam *p = find(name))
         return *p;
-    throw DbError(QStringLiteral("Parameter '%1' not found").arg(name));
+    throw DbError(QStringLiteral("Parâmetro '%1' não encontrado.").arg(name));
 }

@@ -65,7 +65,7 @@ DbConnection *DbQuery::connection() const
 DbConnection &DbQuery::liveConnection() const
 {
     if (!m_connection)
-        throw DbError(QStringLiteral("The query has no connection"));
+        throw DbError(QStringLiteral("A consulta não tem conexão."));
     return *m_connection;
 }
 
@@ -103,7 +103,7 @@ QString DbQuery::sqlText() const
 void DbQuery::setUniDirectional(bool on)
 {
     if (isActive())
-        throw DbError(QStringLiteral("Close the query before changing its reading mode"));
+        throw DbError(QStringLiteral("Feche a consulta antes de mudar o seu modo de leitura."));
     m_uniDirectional = on;
 }
 
@@ -134,7 +134,7 @@ void DbQuery::open()
         throw;
     }
     if (!cursor->isSelect())
-        throw DbError(QStringLiteral("The statement returned no result set"));
+        throw DbError(QStringLiteral("O comando não retornou registros."));
 
     try {
         const QSqlRecord record = cursor->record();
@@ -181,7 +181,7 @@ bool DbQuery::openLibpqStream(DbConnection &conn)
     for (const QString &name : parsed.names) {
         const DbParam *param = m_params.find(name);
         if (!param || param->type() == ParamType::Unknown)
-            throw DbError(QStringLiteral("Parameter '%1' has no value").arg(name));
+            throw DbError(QStringLiteral("O parâmetro '%1' não tem valor.").arg(name));
         const ParamType type = param->type();
         parameters.push_back({libpqText(dialect.driverValue(type, param->value())),
                               type == ParamType::Float || type == ParamType::Date || type == ParamType::DateTime});
@@ -324,20 +324,20 @@ bool DbQuery::fetchStreamRow()
 void DbQuery::requireActive() const
 {
     if (!isActive())
-        throw DbError(QStringLiteral("Operation not allowed on a closed dataset"));
+        throw DbError(QStringLiteral("Operação não permitida com a consulta fechada."));
 }
 
 void DbQuery::requireBuffered(const char *operation) const
 {
     requireActive();
     if (m_uniDirectional)
-        throw DbError(QStringLiteral("%1 is not allowed on a unidirectional dataset").arg(QLatin1String(operation)));
+        throw DbError(QStringLiteral("%1 não é permitido em uma consulta unidirecional.").arg(QLatin1String(operation)));
 }
 
 void DbQuery::requireBrowse() const
 {
     if (isEditing())
-        throw DbError(QStringLiteral("Operation not allowed while the dataset is in edit or insert state"));
+        throw DbError(QStringLiteral("Operação não permitida com a consulta em alteração ou inclusão."));
 }
 
 void DbQuery::checkBrowseMode()
@@ -358,7 +358,7 @@ void DbQuery::first()
     checkBrowseMode();
     if (m_uniDirectional) {
         if (m_current > 0)
-            throw DbError(QStringLiteral("First is not allowed on a unidirectional dataset past its first row"));
+            throw DbError(QStringLiteral("Uma consulta unidirecional não volta ao primeiro registro depois de avançar."));
         return;
     }
     m_bof = true;
@@ -449,7 +449,7 @@ QVariant DbQuery::valueAt(int row, int field) const
 DbField &DbQuery::field(int index)
 {
     if (index < 0 || index >= fieldCount())
-        throw DbError(QStringLiteral("Field index %1 out of range").arg(index));
+        throw DbError(QStringLiteral("Índice de campo %1 fora do intervalo.").arg(index));
     return *m_fields[index];
 }
 
@@ -466,7 +466,7 @@ DbField &DbQuery::fieldByName(const QString &name)
 {
     if (DbField *f = findField(name))
         return *f;
-    throw DbError(QStringLiteral("Field '%1' not found").arg(name));
+    throw DbError(QStringLiteral("Campo '%1' não encontrado.").arg(name));
 }
 
 const QVector<QVariant> *DbQuery::currentValues() const
@@ -515,7 +515,7 @@ QVariant DbQuery::fieldOldValue(int index) const
 void DbQuery::setFieldValue(int index, const QVariant &value)
 {
     if (!isEditing())
-        throw DbError(QStringLiteral("Dataset not in edit or insert mode"));
+        throw DbError(QStringLiteral("A consulta não está em alteração ou inclusão."));
     const DbField &f = *m_fields[index];
     m_buffer.values[index] = ValueConversion::fromProgram(value, f.type(), f.name());
     m_modified[index] = true;
@@ -575,7 +575,7 @@ void DbQuery::edit()
     if (isEditing())
         return;
     if (m_current < 0)
-        throw DbError(QStringLiteral("Cannot edit: the dataset has no current row"));
+        throw DbError(QStringLiteral("Não é possível alterar: a consulta não tem registro corrente."));
     startEdit(State::Edit, -1);
 }
 
@@ -587,7 +587,7 @@ void DbQuery::post()
         for (const auto &f : m_fields) {
             const QVariant &v = m_buffer.values.at(f->index());
             if (f->required() && (!v.isValid() || v.isNull()))
-                throw DbError(QStringLiteral("Field '%1' must have a value").arg(f->name()));
+                throw DbError(QStringLiteral("O campo '%1' deve ser preenchido.").arg(f->name()));
         }
     }
 
@@ -642,7 +642,7 @@ void DbQuery::deleteRecord()
     }
     cancel();
     if (m_current < 0)
-        throw DbError(QStringLiteral("Cannot delete: the dataset has no current row"));
+        throw DbError(QStringLiteral("Não é possível excluir: a consulta não tem registro corrente."));
 
     const int at = m_current;
     const bool logged = m_log.remove(at);
@@ -703,7 +703,7 @@ void DbQuery::applyUpdates()
 void DbQuery::applyRows(const QVector<const ChangeLog::Row *> &rows)
 {
     if (m_updateTable.isEmpty())
-        throw DbError(QStringLiteral("The query has no update table to apply its changes to"));
+        throw DbError(QStringLiteral("A consulta não tem tabela onde gravar as suas alterações."));
     DbConnection &conn = liveConnection();
     conn.open();
     conn.checkFreeFor(this);
@@ -730,7 +730,7 @@ void DbQuery::applyRows(const QVector<const ChangeLog::Row *> &rows)
             StatementRunner::run(*q, conn, statement.sql, statement.params);
             const int affected = q->numRowsAffected();
             if (affected != 1) {
-                throw DbError(QStringLiteral("%1 affected %2 rows of %3 instead of 1 (the row was changed or removed meanwhile)")
+                throw DbError(QStringLiteral("%1 afetou %2 registros de %3 em vez de 1 (o registro foi alterado ou excluído por outra sessão).")
                                   .arg(statement.sql.section(QLatin1Char(' '), 0, 0))
                                   .arg(affected)
                                   .arg(m_updateTable));

@@ -1,6 +1,7 @@
 #include "PostgresRowStream.h"
 
 #include "DbError.h"
+#include "DriverWording.h"
 #include "PostgresTypes.h"
 #include "PostgresValue.h"
 #include "SqlDialect.h"
@@ -21,7 +22,7 @@ DbError qpsqlError(const char *what, PGconn *connection, const PGresult *result)
         const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
         message += QStringLiteral("(%1)").arg(QString::fromLatin1(state ? state : ""));
     }
-    return DbError(QLatin1String("QPSQL: ") + QLatin1String(what) + QLatin1String(": ") + message.trimmed());
+    return DbError(DriverWording::portuguese(QLatin1String("QPSQL: ") + QLatin1String(what)) + QLatin1String(": ") + message.trimmed());
 }
 
 // The field QPSQL describes for a result column.

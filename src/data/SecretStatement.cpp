@@ -27,7 +27,7 @@ QString throughLibpq(PGconn *pg, const QString &sql, const ParsedSql &parsed, co
             }
         }
         if (!found)
-            throw DbError(QStringLiteral("Parameter '%1' has no value").arg(name));
+            throw DbError(QStringLiteral("O parâmetro '%1' não tem valor.").arg(name));
         texts.push_back(value.toUtf8());
     }
     std::vector<const char *> pointers;
@@ -56,10 +56,10 @@ QString SecretStatement::value(DbConnection &connection, const QString &sql, con
     if (connection.driverName() == QLatin1String("QPSQL")) {
         PGconn *pg = libpqConnection(connection.database());
         if (!pg) // never the driver's own binding: it would write the secret into the statement's text
-            throw DbError(QStringLiteral("The PostgreSQL connection gives no libpq handle to bind a secret with"));
+            throw DbError(QStringLiteral("A conexão PostgreSQL não dá acesso à libpq para enviar um parâmetro secreto."));
         return throughLibpq(pg, sql, parsed, values, connection.dialect());
     }
     // Oracle's role statement takes no bind at all (its dialect answers no result either).
-    throw DbError(QStringLiteral("Secret parameters are bound on PostgreSQL connections only, not on %1")
+    throw DbError(QStringLiteral("Parâmetros secretos só são enviados em conexões PostgreSQL, não em %1.")
                       .arg(connection.driverName()));
 }

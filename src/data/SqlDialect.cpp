@@ -22,5 +22,5 @@ const SqlDialect &SqlDialect::forDriver(const QString &driverName)
         return oracle();
     if (driverName == QLatin1String("QPSQL"))
         return postgres();
-    throw DbError(QStringLiteral("Unsupported database driver '%1' (expected QOCI or QPSQL)").arg(driverName));
+    throw DbError(QStringLiteral("Driver de banco de dados '%1' não suportado (são suportados QOCI e QPSQL).").arg(driverName));
 }

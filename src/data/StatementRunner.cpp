@@ -27,7 +27,7 @@ void run(QSqlQuery &query, DbConnection &connection, const QString &sql, const D
     for (const QString &name : parsed.names) {
         const DbParam *param = params.find(name);
         if (!param || param->type() == ParamType::Unknown)
-            throw DbError(QStringLiteral("Parameter '%1' has no value").arg(name));
+            throw DbError(QStringLiteral("O parâmetro '%1' não tem valor.").arg(name));
         const QVariant value = dialect.driverValue(param->type(), param->value());
         if (dialect.bindsByName())
             query.bindValue(QLatin1Char(':') + name, value);

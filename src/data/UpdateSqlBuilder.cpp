@@ -102,13 +102,13 @@ Statement build(Kind kind, const QString &table, const QVector<Column> &columns)
             newColumns.append(i);
         }
         if (cols.isEmpty())
-            throw DbError(QStringLiteral("Nothing to insert into %1: no field holds a value").arg(table));
+            throw DbError(QStringLiteral("Nada a incluir em %1: nenhum campo tem valor.").arg(table));
         st.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                      .arg(table, cols.join(QLatin1String(", ")), values.join(QLatin1String(", ")));
     } else {
         const QStringList where = whereClause(columns, oldNames, oldColumns);
         if (where.isEmpty())
-            throw DbError(QStringLiteral("No key or row-condition field to find the row of %1").arg(table));
+            throw DbError(QStringLiteral("Nenhum campo de chave ou de condição para localizar o registro em %1.").arg(table));
         if (kind == Kind::Update) {
             QStringList sets;
             for (int i = 0; i < columns.size(); ++i) {

@@ -17,7 +17,7 @@ bool isNullValue(const QVariant &v) { return !v.isValid() || v.isNull(); }
 
 DbError conversionError(const QVariant &value, FieldType type, const QString &fieldName)
 {
-    return DbError(QStringLiteral("'%1' is not a valid value for field '%2' (%3)")
+    return DbError(QStringLiteral("'%1' não é um valor válido para o campo '%2' (%3).")
                        .arg(value.toString(), fieldName, QString::fromLatin1(fieldTypeName(type))));
 }
 

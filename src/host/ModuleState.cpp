@@ -112,7 +112,7 @@ void guard(const std::function<void()> &body, StartUp startUpFirst)
     } catch (const std::exception &e) {
         record(e.what());
     } catch (...) {
-        record("Unknown error in the NeoGrid module");
+        record("Erro desconhecido no módulo NeoGrid.");
     }
 }
 

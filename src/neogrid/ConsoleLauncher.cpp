@@ -37,7 +37,7 @@ void setLocalClock(LocalClock clock)
 void show(DbConnection &connection, bool modal, bool hostRunsEventLoop, ConsoleHost *host)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        throw ModuleError(QStringLiteral("The host's Qt application has no widgets: the console cannot be shown"));
+        throw ModuleError(QStringLiteral("A aplicação Qt do sistema não tem suporte a janelas: o console não pode ser exibido."));
     auto console = std::make_unique<TF_IntegracaoNeoGridReridedi>(connection);
     const QDateTime server = DataServidor(connection);
     const QDateTime local = localTime(server);

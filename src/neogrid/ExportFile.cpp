@@ -32,7 +32,7 @@ ExportFile::ExportFile(const QString &path)
 {
     m_file.setDirectWriteFallback(false);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail(QStringLiteral("Cannot create file"));
+        fail(QStringLiteral("Não foi possível criar o arquivo"));
     m_pending.reserve(kChunk + 4096);
 }
 
@@ -53,7 +53,7 @@ void ExportFile::flush()
     while (left > 0) {
         const qint64 written = m_file.write(data, left);
         if (written <= 0)
-            fail(QStringLiteral("Cannot write file"));
+            fail(QStringLiteral("Não foi possível gravar o arquivo"));
         data += written;
         left -= written;
     }
@@ -70,7 +70,7 @@ void ExportFile::commit()
 {
     flush();
     if (!m_file.commit())
-        fail(QStringLiteral("Cannot write file"));
+        fail(QStringLiteral("Não foi possível gravar o arquivo"));
 }
 
 void ExportFile::fail(const QString &what)

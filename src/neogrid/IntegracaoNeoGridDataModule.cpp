@@ -49,7 +49,7 @@ void TF_IntegracaoNeoGridDataModule::requireFolder(const QString &folder)
 {
     // An empty folder would put the files into whatever the current directory is.
     if (folder.trimmed().isEmpty())
-        throw IoError(QStringLiteral("Folder not set: the company has no folder for its files (INTEGRACAO_NEOGRID_CAMINHO)"));
+        throw IoError(QStringLiteral("Pasta não informada: a empresa não tem pasta para os seus arquivos (INTEGRACAO_NEOGRID_CAMINHO)."));
 }
 
 TF_IntegracaoNeoGridDataModule::TF_IntegracaoNeoGridDataModule(DbConnection &connection, Notices *notices, QObject *parent)

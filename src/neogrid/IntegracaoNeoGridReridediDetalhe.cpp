@@ -263,7 +263,7 @@ void TF_IntegracaoNeoGridReridediDetalhe::bFornecedorClick(QObject *Sender)
 {
     DBEditFornecedor->setFocus();
     if (!F_PesquisaGlobalXE)
-        throw ModuleError(QStringLiteral("The search dialog is not available"));
+        throw ModuleError(QStringLiteral("A janela de pesquisa não está disponível."));
     const QVariant chosen = F_PesquisaGlobalXE->Open(IntegrationQueries::pesquisaFornecedores(), 1, 2, 1, pgWordSearch, QString());
     if (!chosen.isValid() || chosen.isNull())
         return;
@@ -295,7 +295,7 @@ void TF_IntegracaoNeoGridReridediDetalhe::DBEditFornecedorWExit(QObject *)
 void TF_IntegracaoNeoGridReridediDetalhe::B_AdicionaClick(QObject *)
 {
     if (!F_PesquisaGlobalXE)
-        throw ModuleError(QStringLiteral("The search dialog is not available"));
+        throw ModuleError(QStringLiteral("A janela de pesquisa não está disponível."));
     const qint64 company = companyRow().fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger();
     const QVariant chosen = F_PesquisaGlobalXE->Open(IntegrationQueries::pesquisaProdutos(company), 3, 1, 1, pgWordSearch, QString());
     if (!chosen.isValid() || chosen.isNull())

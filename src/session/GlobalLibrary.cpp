@@ -53,7 +53,7 @@ int TGlobal_Library::connectTimeout()
     bool ok = false;
     const int seconds = text.toInt(&ok);
     if (!ok || seconds < 1 || seconds > 3600)
-        throw DbError(QStringLiteral("NEOGRID_CONNECT_TIMEOUT must be a number of seconds from 1 to 3600, not '%1'").arg(text));
+        throw DbError(QStringLiteral("NEOGRID_CONNECT_TIMEOUT deve ser um número de segundos de 1 a 3600, não '%1'.").arg(text));
     return seconds;
 }
 
@@ -67,13 +67,13 @@ QString TGlobal_Library::rolePassword()
 {
     const QString password = qEnvironmentVariable("NEOGRID_ROLE_PASSWORD");
     if (password.isEmpty()) {
-        throw DbError(QStringLiteral("NEOGRID_ROLE_PASSWORD is not set: the database role %1 cannot be enabled")
+        throw DbError(QStringLiteral("NEOGRID_ROLE_PASSWORD não está definida: o papel %1 do banco de dados não pode ser habilitado.")
                           .arg(QLatin1String(HostObjects::ApplicationRole)));
     }
     // The host's SET ROLE takes no bind variables, so the password is part of the statement's text.
     static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_]+$"));
     if (!allowed.match(password).hasMatch())
-        throw DbError(QStringLiteral("NEOGRID_ROLE_PASSWORD may hold only letters, digits and '_'"));
+        throw DbError(QStringLiteral("NEOGRID_ROLE_PASSWORD só pode conter letras, dígitos e '_'."));
     return password;
 }
 
@@ -93,7 +93,7 @@ double TGlobal_Library::defaultCompany(const DbConnection &connection)
 double TGlobal_Library::checkedCompanyCode(double code)
 {
     if (!std::isfinite(code) || code != std::trunc(code) || code < 0 || code > MaxCompanyCode)
-        throw DbError(QStringLiteral("%1 is not a company code (a whole number from 0 to %2)")
+        throw DbError(QStringLiteral("%1 não é um código de empresa (um número inteiro de 0 a %2).")
                           .arg(QString::number(code, 'g', 17))
                           .arg(MaxCompanyCode));
     return code;

@@ -42,10 +42,10 @@ void append(const QString &folder, const QString &msg, const QString &nome, cons
 
     QFile file(QDir(folder).filePath(fileName(nome, now.date())));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw IoError(QStringLiteral("Cannot open %1: %2").arg(QFileInfo(file).absoluteFilePath(), file.errorString()));
+        throw IoError(QStringLiteral("Não foi possível abrir %1: %2").arg(QFileInfo(file).absoluteFilePath(), file.errorString()));
     const QByteArray bytes = AnsiCodePage::encode(lines);
     if (file.write(bytes) != bytes.size() || !file.flush())
-        throw IoError(QStringLiteral("Cannot write %1: %2").arg(QFileInfo(file).absoluteFilePath(), file.errorString()));
+        throw IoError(QStringLiteral("Não foi possível gravar %1: %2").arg(QFileInfo(file).absoluteFilePath(), file.errorString()));
     file.close();
 }
 

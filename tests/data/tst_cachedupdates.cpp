@@ -270,7 +270,7 @@ private slots:
         q.edit();
         q.fieldByName("integracao_ativa").setValue(0);
         q.post();
-        QVERIFY(errorOf([&] { q.applyUpdates(); }).contains(QLatin1String("affected 0 rows")));
+        QVERIFY(errorOf([&] { q.applyUpdates(); }).contains(QStringLiteral("afetou 0 registros")));
     }
 
     void requiredFields()
@@ -279,7 +279,7 @@ private slots:
         openProducts(q);
         q.append();
         q.fieldByName("id_produto_neogrid").setValue(5);
-        QCOMPARE(errorOf([&] { q.post(); }), QStringLiteral("Field 'CODIGO_EMPRESA' must have a value"));
+        QCOMPARE(errorOf([&] { q.post(); }), QStringLiteral("O campo 'CODIGO_EMPRESA' deve ser preenchido."));
         QCOMPARE(q.state(), DbQuery::State::Insert);
         q.setCheckRequired(false);
         q.post();
@@ -352,7 +352,7 @@ private slots:
         QCOMPARE(q.fieldByName("integracao_ativa").asString(), QStringLiteral("0"));
         QVERIFY(errorOf([&] { q.fieldByName("integracao_ativa").setValue(QStringLiteral("sim")); }).contains(QLatin1String("INTEGRACAO_ATIVA")));
         q.cancel();
-        QVERIFY(errorOf([&] { q.fieldByName("integracao_ativa").setValue(0); }).contains(QLatin1String("not in edit or insert mode")));
+        QVERIFY(errorOf([&] { q.fieldByName("integracao_ativa").setValue(0); }).contains(QStringLiteral("não está em alteração ou inclusão")));
     }
 };
 

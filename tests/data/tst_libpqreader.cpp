@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(stream.field(0).asInteger(), 11);
         DbQuery other(m_connection.get());
         other.setSql({QStringLiteral("select 1")});
-        QVERIFY(errorOf([&] { other.open(); }).contains(QLatin1String("reading the rows of another query")));
+        QVERIFY(errorOf([&] { other.open(); }).contains(QLatin1String("lendo os registros de outra consulta")));
         stream.close();
         other.open(); // and the transaction is still the same, healthy one
         QCOMPARE(other.field(0).asInteger(), 1);

@@ -4,12 +4,16 @@
 
 #include "DbError.h"
 #include "DbQuery.h"
+#include "DriverWording.h"
+#include "EnglishWords.h"
 #include "SecretStatement.h"
 #include "SqlDialect.h"
 #include "ErrorOf.h"
 #include "TestDatabase.h"
 
 #include <QTest>
+
+#include <functional>
 
 class QueryTest : public QObject
 {
@@ -65,16 +69,64 @@ private slots:
         auto unreachable = m_db->connection(false);
         unreachable->setDatabaseName(QStringLiteral("postgresql://127.0.0.1:1/telka"));
         const QString refused = errorOf([&] { unreachable->open(); });
-        QVERIFY2(refused.contains(QLatin1String("Unable to connect: connection to server at \"127.0.0.1\", port 1 failed")), qPrintable(refused));
+        QVERIFY2(refused.contains(QStringLiteral("Não foi possível conectar: connection to server at \"127.0.0.1\", port 1 failed")), qPrintable(refused));
 
         auto noDriver = m_db->connection(false);
         noDriver->setDriverName(QStringLiteral("QOCI"));
         const QString missing = errorOf([&] { noDriver->open(); });
-        QVERIFY2(missing.contains(QLatin1String("QOCI is not available")), qPrintable(missing));
+        QVERIFY2(missing.contains(QStringLiteral("QOCI não está disponível")), qPrintable(missing));
 
         auto unknownDriver = m_db->connection(false);
         unknownDriver->setDriverName(QStringLiteral("QFOO"));
-        QVERIFY(errorOf([&] { unknownDriver->open(); }).contains(QLatin1String("Unsupported database driver 'QFOO'")));
+        QVERIFY(errorOf([&] { unknownDriver->open(); }).contains(QStringLiteral("Driver de banco de dados 'QFOO' não suportado")));
+    }
+
+    // What the data layer says in its own words, and Qt's driver words before
+    // the server's message, are Brazilian Portuguese.
+    void ownMessagesArePortuguese()
+    {
+        auto c = m_db->connection();
+        DbQuery rows(c.get());
+        rows.setSql({QStringLiteral("select codigo_empresa from telka_fis.empresa where codigo_empresa > :minimo")});
+        DbQuery closed(c.get());
+        closed.setSql({QStringLiteral("select 1 as um")});
+        const QList<std::pair<const char *, std::function<void()>>> cases{
+            {"unknown parameter", [&] { rows.paramByName(QStringLiteral("nada")); }},
+            {"parameter without value", [&] { rows.open(); }},
+            {"closed dataset", [&] { closed.next(); }},
+            {"edit on a closed dataset", [&] { closed.edit(); }},
+            {"no update table", [&] { closed.applyUpdates(); }},
+            {"unknown field", [&] { closed.fieldByName(QStringLiteral("nada")); }},
+            {"field out of range", [&] { closed.field(7); }},
+            {"commit without transaction", [&] { c->commit(); }},
+            {"rollback without transaction", [&] { c->rollback(); }},
+            {"second transaction", [&] { c->startTransaction(); c->startTransaction(); }},
+            {"unknown connection option", [&] {
+                 auto odd = m_db->connection(false);
+                 odd->setDatabaseName(QStringLiteral("postgresql://127.0.0.1:1/telka?Nada=1"));
+                 odd->open();
+             }},
+            {"no user", [&] { auto none = m_db->connection(false); none->setUserName(QString()); none->open(); }},
+            {"no driver", [&] { auto none = m_db->connection(false); none->setDriverName(QStringLiteral("QFOO")); none->open(); }},
+        };
+        for (const auto &[name, body] : cases) {
+            const QString message = errorOf(body);
+            QVERIFY2(message != QLatin1String("<no error>"), name);
+            QVERIFY2(englishWords(message).isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name), message)));
+        }
+        c->rollback();
+
+        QCOMPARE(DriverWording::portuguese(QStringLiteral("QOCI: Unable to execute statement")),
+                 QStringLiteral("QOCI: Não foi possível executar o comando"));
+        QCOMPARE(DriverWording::portuguese(QStringLiteral("Unable to fetch row")), QStringLiteral("Não foi possível ler o registro"));
+        QCOMPARE(DriverWording::portuguese(QStringLiteral("QPSQL: something new")), QStringLiteral("QPSQL: something new"));
+        DbQuery missing(c.get());
+        missing.setSql({QStringLiteral("select * from telka.nao_existe")});
+        const QString refused = errorOf([&] { missing.open(); });
+        QVERIFY2(refused.startsWith(QStringLiteral("QPSQL: Não foi possível executar o comando: ")), qPrintable(refused));
+        missing.setUniDirectional(true);
+        const QString streamed = errorOf([&] { missing.open(); });
+        QVERIFY2(streamed.startsWith(QStringLiteral("QPSQL: Não foi possível")), qPrintable(streamed));
     }
 
     void roleGivesThePrivileges()
@@ -107,7 +159,7 @@ private slots:
         q.setSql({QStringLiteral("select coluna_inexistente from telka_fis.empresa")});
         QVERIFY(errorOf([&] { q.open(); }).contains(QLatin1String("coluna_inexistente")));
         q.setSql({QStringLiteral("select 1 from telka_fis.empresa where codigo_empresa = :codigo_empresa")});
-        QCOMPARE(errorOf([&] { q.open(); }), QStringLiteral("Parameter 'codigo_empresa' has no value"));
+        QCOMPARE(errorOf([&] { q.open(); }), QStringLiteral("O parâmetro 'codigo_empresa' não tem valor."));
         // the connection stays usable after a failed statement
         q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setFloat(1);
         q.open();
@@ -179,8 +231,8 @@ private slots:
         QCOMPARE(q.field(0).asString(), QStringLiteral("123"));
         q.first();
         QCOMPARE(q.recNo(), 0);
-        QCOMPARE(errorOf([&] { q.fieldByName(QStringLiteral("nome")); }), QStringLiteral("Field 'nome' not found"));
-        QVERIFY(errorOf([&] { q.field(3); }).contains(QLatin1String("out of range")));
+        QCOMPARE(errorOf([&] { q.fieldByName(QStringLiteral("nome")); }), QStringLiteral("Campo 'nome' não encontrado."));
+        QVERIFY(errorOf([&] { q.field(3); }).contains(QLatin1String("fora do intervalo")));
         // a new statement closes the query
         q.setSql({QStringLiteral("select 1")});
         QVERIFY(!q.isActive());
@@ -210,7 +262,7 @@ private slots:
         insert.paramByName(QStringLiteral("id")).setFloat(901);
         insert.execSql();
         QCOMPARE(m_db->adminValue(QStringLiteral("select count(*) from telka_ven.produto_neogrid where id_produto_neogrid = 901")).toInt(), 1);
-        QVERIFY(errorOf([&] { c->commit(); }).contains(QLatin1String("No transaction")));
+        QVERIFY(errorOf([&] { c->commit(); }).contains(QStringLiteral("Nenhuma transação está ativa")));
     }
 
     void streaming()
@@ -224,8 +276,8 @@ private slots:
 
         DbQuery other(c.get());
         other.setSql({QStringLiteral("select 1")});
-        QVERIFY(errorOf([&] { other.open(); }).contains(QLatin1String("reading the rows of another query")));
-        QVERIFY(errorOf([&] { stream.edit(); }).contains(QLatin1String("unidirectional")));
+        QVERIFY(errorOf([&] { other.open(); }).contains(QLatin1String("lendo os registros de outra consulta")));
+        QVERIFY(errorOf([&] { stream.edit(); }).contains(QStringLiteral("unidirecional")));
 
         qint64 count = 0;
         qint64 sum = 0;

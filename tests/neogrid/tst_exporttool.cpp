@@ -1,5 +1,6 @@
 // neogrid-export, the command-line tool of automatic runs.
 
+#include "EnglishWords.h"
 #include "SellOutFixture.h"
 
 #include <QDir>
@@ -63,19 +64,20 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<bool>("withConnection");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing options") << QStringList{"--company", "7"} << false << "--db and --user are required";
-        QTest::newRow("invalid date") << QStringList{"--from", "2024-02-30"} << true << "--from '2024-02-30' is not a date";
+        QTest::newRow("missing options") << QStringList{"--company", "7"} << false << "--db e --user são obrigatórios";
+        QTest::newRow("invalid date") << QStringList{"--from", "2024-02-30"} << true << "--from '2024-02-30' não é uma data";
         QTest::newRow("final before initial") << QStringList{"--from", "2024-03-31", "--to", "2024-03-01"} << true
-                                              << "the final date 2024-03-01 is before the initial date 2024-03-31";
-        QTest::newRow("company not a number") << QStringList{"--company", "sete"} << true << "is not a company code";
-        QTest::newRow("company minus zero") << QStringList{"--company", "-0"} << true << "--company '-0' is not a company code";
-        QTest::newRow("company beyond the column") << QStringList{"--company", "10000"} << true << "is not a company code";
-        QTest::newRow("default company not a number") << QStringList{"--default-company", "abc"} << true << "--default-company 'abc' is not";
-        QTest::newRow("default company nan") << QStringList{"--default-company", "nan"} << true << "--default-company 'nan' is not";
-        QTest::newRow("default company inf") << QStringList{"--default-company", "inf"} << true << "--default-company 'inf' is not";
-        QTest::newRow("no jobs") << QStringList{"--jobs", "0"} << true << "--jobs '0' is not a number from 1 to 32";
-        QTest::newRow("date with a time") << QStringList{"--from", "2026-12-01T10:00"} << true << "--from '2026-12-01T10:00' is not a date";
-        QTest::newRow("password option") << QStringList{"--password", "x"} << true << "Unknown option 'password'";
+                                              << "a data final 2024-03-01 é anterior à data inicial 2024-03-31";
+        QTest::newRow("company not a number") << QStringList{"--company", "sete"} << true << "não é um código de empresa";
+        QTest::newRow("company minus zero") << QStringList{"--company", "-0"} << true << "--company '-0' não é um código de empresa";
+        QTest::newRow("company beyond the column") << QStringList{"--company", "10000"} << true << "não é um código de empresa";
+        QTest::newRow("default company not a number") << QStringList{"--default-company", "abc"} << true << "--default-company 'abc' não é";
+        QTest::newRow("default company nan") << QStringList{"--default-company", "nan"} << true << "--default-company 'nan' não é";
+        QTest::newRow("default company inf") << QStringList{"--default-company", "inf"} << true << "--default-company 'inf' não é";
+        QTest::newRow("no jobs") << QStringList{"--jobs", "0"} << true << "--jobs '0' não é um número de 1 a 32";
+        QTest::newRow("date with a time") << QStringList{"--from", "2026-12-01T10:00"} << true << "--from '2026-12-01T10:00' não é uma data";
+        QTest::newRow("password option") << QStringList{"--password", "x"} << true << "opção desconhecida '--password'";
+        QTest::newRow("option without its value") << QStringList{"--jobs"} << true << "falta o valor de '--jobs'";
     }
 
     void badUsage()
@@ -86,6 +88,19 @@ private slots:
         const Result r = run(args, withConnection);
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY2(englishWords(r.err).isEmpty(), qPrintable(r.err));
+    }
+
+    void helpIsPortuguese()
+    {
+        const Result r = run({"--help"}, false);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains(QLatin1String("uso: neogrid-export --db NOME --user NOME")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QLatin1String("--from AAAA-MM-DD")) && r.out.contains(QLatin1String("-h, --help")), qPrintable(r.out));
+        // the options keep their names; every other word is Portuguese
+        QString text = r.out;
+        text.remove(QRegularExpression(QStringLiteral("--?[a-z-]+")));
+        QVERIFY2(englishWords(text).isEmpty(), qPrintable(englishWords(text).join(QLatin1Char(' '))));
     }
 
     void oneCompanySucceeds()
@@ -123,7 +138,7 @@ private slots:
         m_db->adminExec("grant insert on telka_ven.historico_neogrid to telka_user");
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.out.startsWith(QStringLiteral("empresa 123\t%1\tok\n").arg(m_dir.filePath("123"))), qPrintable(r.out));
-        QVERIFY2(r.err.contains(QLatin1String("warning: empresa 123: the history row was not written: "))
+        QVERIFY2(r.err.contains(QStringLiteral("aviso: empresa 123: o histórico não foi gravado: "))
                      && r.err.contains(QLatin1String("permission denied")),
                  qPrintable(r.err));
         QCOMPARE(SellOutFixture::fileBytes(m_dir.filePath("123/12_ACC_CADSITE_20240331.txt")),
@@ -143,7 +158,7 @@ private slots:
         m_db->adminExec("update telka_fis.empresa set integracao_neogrid_caminho = '/nao/existe' where codigo_empresa = 7");
         const Result r = run({"--from", "2024-03-01", "--to", "2024-03-31"});
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.out.contains(QLatin1String("empresa 7\t/nao/existe\tErro: Cannot create file")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("empresa 7\t/nao/existe\tErro: Não foi possível criar o arquivo")), qPrintable(r.out));
         QVERIFY(r.out.contains(QLatin1String("empresa 8\t")));
         QVERIFY(r.out.contains(QLatin1String("empresa 123\t")));
     }
@@ -177,7 +192,7 @@ private slots:
         const Result r = run({"--db", "postgresql://127.0.0.1:1/telka", "--user", "x"}, false);
         QCOMPARE(r.exitCode, 1);
         // The system's own words (strerror) follow the locale: "Conexão recusada" under pt_BR.
-        QVERIFY2(r.err.contains(QLatin1String("Unable to connect: connection to server at \"127.0.0.1\", port 1 failed")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("Não foi possível conectar: connection to server at \"127.0.0.1\", port 1 failed")), qPrintable(r.err));
     }
 };
 

@@ -236,7 +236,7 @@ private slots:
         setFolder(7, m_dir->filePath(QStringLiteral("nao-existe")));
         const QVector<CompanyOutcome> outcomes = run(0, false);
         QCOMPARE(outcomes.size(), 3);
-        const QString expected = QStringLiteral("Erro: Cannot create file \"%1\".")
+        const QString expected = QStringLiteral("Erro: Não foi possível criar o arquivo \"%1\".")
                                      .arg(m_dir->filePath(QStringLiteral("nao-existe/07_ACC_CADPROD_20240331.txt")));
         QVERIFY2(outcomes.at(0).message.startsWith(expected), qPrintable(outcomes.at(0).message));
         QVERIFY(outcomes.at(1).succeeded());
@@ -288,10 +288,10 @@ private slots:
         const QStringList before = filesIn(QDir::currentPath());
         const QVector<CompanyOutcome> outcomes = run(7, true);
         QCOMPARE(outcomes.size(), 1);
-        QVERIFY2(outcomes.first().message.startsWith(QLatin1String("Erro: Folder not set")), qPrintable(outcomes.first().message));
+        QVERIFY2(outcomes.first().message.startsWith(QStringLiteral("Erro: Pasta não informada")), qPrintable(outcomes.first().message));
         QVERIFY(outcomes.first().files.isEmpty());
         QCOMPARE(filesIn(QDir::currentPath()), before);
-        QCOMPARE(historyRows(QStringLiteral("codigo_empresa = 7 and mensagem_integracao like 'Erro: Folder not set%'")), 1);
+        QCOMPARE(historyRows(QStringLiteral("codigo_empresa = 7 and mensagem_integracao like 'Erro: Pasta não informada%'")), 1);
     }
 
     // A file-size limit is a write error with the system's reason: the earlier

@@ -139,7 +139,7 @@ private slots:
             form.SetFlagField(*q, {QStringLiteral("codigo_empresa"), QStringLiteral("nada"), QStringLiteral("razao_social")}, pfInWhere);
             QFAIL("an unknown field was accepted");
         } catch (const DbError &e) {
-            QCOMPARE(e.message(), QStringLiteral("Field 'nada' not found"));
+            QCOMPARE(e.message(), QStringLiteral("Campo 'nada' não encontrado."));
         }
         QCOMPARE(q->field(0).providerFlags(), ProviderFlags(pfInWhere)); // changed before the unknown name
         QCOMPARE(q->field(1).providerFlags(), ProviderFlags());         // untouched after it

@@ -75,7 +75,7 @@ private slots:
         QVERIFY2(clock.elapsed() < 30000, "the wait was not bounded");
 
         qputenv("NEOGRID_CONNECT_TIMEOUT", "soon");
-        QVERIFY(errorOf([&] { lib->DBXConnection().open(); }).contains(QLatin1String("NEOGRID_CONNECT_TIMEOUT must be a number of seconds")));
+        QVERIFY(errorOf([&] { lib->DBXConnection().open(); }).contains(QStringLiteral("NEOGRID_CONNECT_TIMEOUT deve ser um número de segundos")));
         qunsetenv("NEOGRID_CONNECT_TIMEOUT");
     }
 
@@ -121,7 +121,7 @@ private slots:
     {
         DbConnection empty;
         empty.setDriverName(QStringLiteral("QPSQL"));
-        QVERIFY(errorOf([&] { empty.open(); }).contains(QLatin1String("No database or user name")));
+        QVERIFY(errorOf([&] { empty.open(); }).contains(QStringLiteral("O banco de dados ou o usuário da conexão não foi informado")));
 
         // A value with quotes and blanks stays one value; it cannot add options of its own.
         auto c = m_db->connection();
@@ -139,7 +139,7 @@ private slots:
 
         auto semicolon = m_db->connection();
         semicolon->setDatabaseName(m_db->uri() + QStringLiteral("?application_name=a%3Bb"));
-        QVERIFY(errorOf([&] { semicolon->open(); }).contains(QLatin1String("may not contain ';'")));
+        QVERIFY(errorOf([&] { semicolon->open(); }).contains(QStringLiteral("não pode conter ';'")));
     }
 
     // Both passwords, the right and a wrong role password, in none of: the

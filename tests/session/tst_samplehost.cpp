@@ -63,8 +63,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("wrong password") << QString() << "NEOGRID_PASSWORD" << "wrong" << "password authentication failed";
         QTest::newRow("wrong role password") << QString() << "NEOGRID_ROLE_PASSWORD" << "WRONGROLEPASSWORD" << "ORA-01979";
-        QTest::newRow("unreachable server") << "postgresql://127.0.0.1:1/telka" << QString() << QString() << "Unable to connect: connection to server at \"127.0.0.1\", port 1 failed";
-        QTest::newRow("unknown driver") << QString() << "NEOGRID_DRIVER" << "QFOO" << "Unsupported database driver";
+        QTest::newRow("unreachable server") << "postgresql://127.0.0.1:1/telka" << QString() << QString() << "Não foi possível conectar: connection to server at \"127.0.0.1\", port 1 failed";
+        QTest::newRow("unknown driver") << QString() << "NEOGRID_DRIVER" << "QFOO" << "Driver de banco de dados 'QFOO' não suportado";
     }
 
     void failuresEndWithTheMessage()
@@ -93,7 +93,7 @@ private slots:
     {
         const Run r = run({"--qt-application", "core", "--console", "modal"}, m_db->uri());
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains(QLatin1String("neogrid-host: Ex_F_IntegracaoNeoGridReridedi: The host's Qt application has no widgets")),
+        QVERIFY2(r.err.contains(QStringLiteral("neogrid-host: Ex_F_IntegracaoNeoGridReridedi: A aplicação Qt do sistema não tem suporte a janelas")),
                  qPrintable(r.err));
         QCOMPARE(run({"--console", "sideways"}, m_db->uri()).exitCode, 2);
     }

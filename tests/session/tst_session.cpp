@@ -131,7 +131,7 @@ private slots:
         if (setting)
             c.setParam(QStringLiteral("DEFAULT COMPANY"), *setting);
         if (company < 0)
-            QVERIFY(errorOf([&] { TGlobal_Library::defaultCompany(c); }).contains(QLatin1String("is not a company code")));
+            QVERIFY(errorOf([&] { TGlobal_Library::defaultCompany(c); }).contains(QStringLiteral("não é um código de empresa")));
         else
             QCOMPARE(TGlobal_Library::defaultCompany(c), company);
     }
@@ -141,7 +141,7 @@ private slots:
         auto lib = library(m_db->uri());
         lib->DBXConnection().open();
         for (double code : {std::nan(""), HUGE_VAL, -HUGE_VAL, DBL_MAX, 2.5, -1.0, 10000.0})
-            QVERIFY(errorOf([&] { lib->SetEmpresa(code); }).contains(QLatin1String("is not a company code")));
+            QVERIFY(errorOf([&] { lib->SetEmpresa(code); }).contains(QStringLiteral("não é um código de empresa")));
         QCOMPARE(sessionValue(lib->DBXConnection(), "telka.pkg_telka_get_empresa()").toString(), QStringLiteral("7"));
     }
 
@@ -157,13 +157,13 @@ private slots:
         {
             EnvOverride unset("NEOGRID_ROLE_PASSWORD", QByteArray());
             auto lib = library(m_db->uri());
-            QVERIFY(errorOf([&] { lib->DBXConnection().open(); }).contains(QLatin1String("NEOGRID_ROLE_PASSWORD is not set")));
+            QVERIFY(errorOf([&] { lib->DBXConnection().open(); }).contains(QStringLiteral("NEOGRID_ROLE_PASSWORD não está definida")));
             QVERIFY(!lib->DBXConnection().isOpen());
         }
         {
             EnvOverride injected("NEOGRID_ROLE_PASSWORD", "X; DROP ROLE TELKA_USER");
             auto lib = library(m_db->uri());
-            QVERIFY(errorOf([&] { lib->DBXConnection().open(); }).contains(QLatin1String("only letters, digits")));
+            QVERIFY(errorOf([&] { lib->DBXConnection().open(); }).contains(QStringLiteral("só pode conter letras, dígitos")));
         }
         {
             EnvOverride wrong("NEOGRID_ROLE_PASSWORD", "WRONGPASSWORD");

@@ -1,0 +1,60 @@
+#include "DriverWording.h"
+
+#include <QHash>
+
+namespace DriverWording {
+
+namespace {
+
+// The texts of Qt's QPSQL and QOCI drivers and of QSqlQuery that reach a
+// failed statement, connection or transaction.
+const QHash<QString, QString> &table()
+{
+    static const QHash<QString, QString> words{
+        {QStringLiteral("Unable to connect"), QStringLiteral("Não foi possível conectar")},
+        {QStringLiteral("Unable to logon"), QStringLiteral("Não foi possível conectar")},
+        {QStringLiteral("Unable to initialize"), QStringLiteral("Não foi possível iniciar o driver")},
+        {QStringLiteral("Could not begin transaction"), QStringLiteral("Não foi possível iniciar a transação")},
+        {QStringLiteral("Unable to begin transaction"), QStringLiteral("Não foi possível iniciar a transação")},
+        {QStringLiteral("Could not commit transaction"), QStringLiteral("Não foi possível confirmar a transação")},
+        {QStringLiteral("Unable to commit transaction"), QStringLiteral("Não foi possível confirmar a transação")},
+        {QStringLiteral("Could not rollback transaction"), QStringLiteral("Não foi possível desfazer a transação")},
+        {QStringLiteral("Unable to rollback transaction"), QStringLiteral("Não foi possível desfazer a transação")},
+        {QStringLiteral("Unable to create query"), QStringLiteral("Não foi possível executar o comando")},
+        {QStringLiteral("Unable to execute statement"), QStringLiteral("Não foi possível executar o comando")},
+        {QStringLiteral("Unable to execute batch statement"), QStringLiteral("Não foi possível executar o comando em lote")},
+        {QStringLiteral("Unable to send query"), QStringLiteral("Não foi possível enviar o comando")},
+        {QStringLiteral("Unable to prepare statement"), QStringLiteral("Não foi possível preparar o comando")},
+        {QStringLiteral("Unable to alloc statement"), QStringLiteral("Não foi possível preparar o comando")},
+        {QStringLiteral("Unable to get statement type"), QStringLiteral("Não foi possível preparar o comando")},
+        {QStringLiteral("Unable to bind value"), QStringLiteral("Não foi possível enviar o valor de um parâmetro")},
+        {QStringLiteral("Unable to bind column for batch execute"), QStringLiteral("Não foi possível enviar o valor de um parâmetro")},
+        {QStringLiteral("Unable to get result"), QStringLiteral("Não foi possível ler o resultado")},
+        {QStringLiteral("Unable to goto next"), QStringLiteral("Não foi possível ler o próximo registro")},
+        {QStringLiteral("Unable to fetch row"), QStringLiteral("Não foi possível ler o registro")},
+        {QStringLiteral("Unable to subscribe"), QStringLiteral("Não foi possível assinar a notificação")},
+        {QStringLiteral("Unable to unsubscribe"), QStringLiteral("Não foi possível cancelar a notificação")},
+        {QStringLiteral("Query results lost - probably discarded on executing another SQL query."),
+         QStringLiteral("Os registros da consulta foram perdidos, provavelmente descartados por outro comando.")},
+        {QStringLiteral("Driver not loaded"), QStringLiteral("Driver não carregado")},
+        {QStringLiteral("No query"), QStringLiteral("Nenhum comando")},
+        {QStringLiteral("Parameter count mismatch"), QStringLiteral("Número de parâmetros incorreto")},
+    };
+    return words;
+}
+
+} // namespace
+
+QString portuguese(const QString &driverText)
+{
+    // "QPSQL: " and "QOCI: " name the driver: kept, the rest looked up.
+    const int colon = driverText.indexOf(QLatin1String(": "));
+    const bool named = colon > 0 && driverText.left(colon).startsWith(QLatin1Char('Q'))
+        && driverText.left(colon).toUpper() == driverText.left(colon);
+    const QString prefix = named ? driverText.left(colon + 2) : QString();
+    const QString words = driverText.mid(prefix.size()).trimmed();
+    const auto found = table().constFind(words);
+    return found == table().constEnd() ? driverText : prefix + found.value();
+}
+
+} // namespace DriverWording
