@@ -327,7 +327,11 @@ void TF_IntegracaoNeoGridReridediDetalhe::bAdicionaIntegracaoClick(QObject *)
 {
     DbQuery &row = companyRow();
     if (row.isEditing()) {
-        Grava(); // the run reads the folder and the supplier as shown
+        // The run reads the folder and the supplier as shown: the box being
+        // typed in writes its text first (the button takes no focus), and a
+        // conversion error stops here, before the run.
+        ExecutaOnExit();
+        Grava();
         Altera();
     }
     TF_IntegracaoNeoGridReridediPeriodoSelecionado dialog(*row.connection(), this);

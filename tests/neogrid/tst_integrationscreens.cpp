@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -533,6 +534,31 @@ private slots:
         QCOMPARE(value(QStringLiteral("select count(*) from telka_ven.historico_neogrid where codigo_empresa = 3 and automatico = 0"
                        " and data_inicial = '%1' and mensagem_integracao is null").arg(firstOfMonth.toString(Qt::ISODate))).toInt(),
                  1);
+    }
+
+    // "Nova Exportação" runs on what the screen shows: a folder still being
+    // typed when the button is clicked is written before the run.
+    void manualRunTakesTheFolderBeingTyped()
+    {
+        const QString folder = m_dir.filePath("digitada");
+        QVERIFY(QDir().mkpath(folder));
+        qputenv("NEOGRID_MANUAL_RUN", "1");
+        const auto hide = qScopeGuard([] { qunsetenv("NEOGRID_MANUAL_RUN"); });
+        consoleOn(3);
+        withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) {
+            QVERIFY(!screen.bAdicionaIntegracao->isHidden());
+            typeInto(screen.DBEditCaminhoArquivo, folder);
+            ModalScript::whenShownAs<TF_IntegracaoNeoGridReridediPeriodoSelecionado>(
+                [](TF_IntegracaoNeoGridReridediPeriodoSelecionado *dialog) { dialog->B_Sair->click(); });
+            screen.bAdicionaIntegracao->click(); // a tool button: the folder box keeps the focus
+            QCOMPARE(m_notices.shown().last().text, QStringLiteral("Arquivos gerados com suceso!"));
+        });
+        const QString day = QDate::currentDate().toString("yyyyMMdd");
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/03_ACC_SELLOUT_%1.txt").arg(day)));
+        QCOMPARE(value("select caminho_arquivos from telka_ven.historico_neogrid where codigo_empresa = 3"
+                       " order by id_historico_neogrid desc limit 1").toString(),
+                 folder);
+        QCOMPARE(value("select integracao_neogrid_caminho from telka_fis.empresa where codigo_empresa = 3").toString(), folder);
     }
 
     void cancelledPeriod()
