@@ -241,9 +241,22 @@ void TF_IntegracaoNeoGridReridediDetalhe::reopen(DbQuery &query)
 void TF_IntegracaoNeoGridReridediDetalhe::FormShow(QObject *Sender)
 {
     TCF_DetailGridXE::FormShow(Sender);
+    applyPermissions();
     reopen(*Q_Produtos);
     reopen(*q_historico);
     PageControl1->setCurrentWidget(tbProdutos);
+}
+
+void TF_IntegracaoNeoGridReridediDetalhe::applyPermissions()
+{
+    const bool mayUpdate = !NO_Update;
+    for (DbEdit *edit : {DBEditCaminhoArquivo, DBEditFornecedor})
+        edit->setReadOnly(!mayUpdate);
+    for (QWidget *control : std::initializer_list<QWidget *>{DBCheckBox1, bCaminho, bFornecedor, B_Grava, bAdicionaIntegracao})
+        control->setEnabled(mayUpdate);
+    cxGridDBTV->tableModel()->setReadOnly(!mayUpdate);
+    B_Adiciona->setEnabled(!NO_Insert);
+    B_Exclui->setEnabled(!NO_Delete);
 }
 
 void TF_IntegracaoNeoGridReridediDetalhe::bCaminhoClick(QObject *)

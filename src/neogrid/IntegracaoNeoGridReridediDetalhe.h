@@ -62,6 +62,12 @@ public:
     DataSource *DsHistorico;
 
 private:
+    /// The user's permission flags, read each time the screen opens, decide
+    /// what may be changed before anything is typed: without the update
+    /// permission the company's settings and the products' flags are
+    /// read-only and nothing is saved or run; without the insert (delete)
+    /// permission no product is added (removed).
+    void applyPermissions();
     void Q_ProdutosAfterInsert(DbQuery &DataSet);
     void Q_ProdutosAfterPost(DbQuery &DataSet);
     void Q_ProdutosAfterDelete(DbQuery &DataSet);

@@ -117,7 +117,7 @@ Qt::ItemFlags DbTableModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (index.isValid() && !m_columns.isEmpty() && m_columns.at(index.column()).presentation == Presentation::CheckBox
-        && m_columns.at(index.column()).editable)
+        && m_columns.at(index.column()).editable && !m_readOnly)
         f |= Qt::ItemIsUserCheckable;
     return f;
 }

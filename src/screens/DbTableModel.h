@@ -28,6 +28,9 @@ public:
     explicit DbTableModel(DataSource *source, QObject *parent = nullptr);
 
     void setColumns(const QVector<Column> &columns);
+    /// A read-only model takes no click on its check boxes.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
     const QVector<Column> &columns() const { return m_columns; }
     /// The field name shown in `column`.
     QString fieldName(int column) const;
@@ -51,5 +54,6 @@ private:
 
     QPointer<DataSource> m_source;
     QVector<Column> m_columns;
+    bool m_readOnly = false;
     bool m_writing = false; // a check-box click is editing and posting its own row
 };

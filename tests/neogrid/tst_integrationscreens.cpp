@@ -561,6 +561,57 @@ private slots:
         QCOMPARE(value("select integracao_neogrid_caminho from telka_fis.empresa where codigo_empresa = 3").toString(), folder);
     }
 
+    // The permission flags decide before the user types: a user who may not
+    // update sees the settings read-only, cannot save, toggle a product or
+    // run; the insert and delete flags govern adding and removing products.
+    void permissionFlagsLockTheScreenBeforeEditing()
+    {
+        qputenv("NEOGRID_MANUAL_RUN", "1");
+        auto setPermissions = [this](int noInsert, int noUpdate, int noDelete) {
+            m_db->adminExec(QStringLiteral("delete from telka.usuario_permissao;"
+                                           "insert into telka.usuario_permissao values ('%1', %2, %3, %4)")
+                                .arg(TestDatabase::requiredEnv("NEOGRID_TEST_USER"))
+                                .arg(noInsert)
+                                .arg(noUpdate)
+                                .arg(noDelete));
+        };
+        const auto restore = qScopeGuard([this] {
+            qunsetenv("NEOGRID_MANUAL_RUN");
+            m_db->adminExec(QStringLiteral("delete from telka.usuario_permissao"));
+        });
+        const QVariant folderBefore = value("select integracao_neogrid_caminho from telka_fis.empresa where codigo_empresa = 1");
+        auto stateOf = [](TF_IntegracaoNeoGridReridediDetalhe &screen) {
+            const QModelIndex active = screen.cxGridDBTV->model()->index(0, 2);
+            return QList<bool>{!screen.DBEditCaminhoArquivo->isReadOnly(), !screen.DBEditFornecedor->isReadOnly(),
+                               screen.DBCheckBox1->isEnabled(), screen.bCaminho->isEnabled(), screen.bFornecedor->isEnabled(),
+                               screen.B_Grava->isEnabled(), screen.bAdicionaIntegracao->isEnabled(),
+                               bool(screen.cxGridDBTV->model()->flags(active) & Qt::ItemIsUserCheckable),
+                               screen.B_Adiciona->isEnabled(), screen.B_Exclui->isEnabled()};
+        };
+        const QList<bool> everything(10, true);
+
+        setPermissions(0, 1, 0);
+        consoleOn(1);
+        withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) {
+            QCOMPARE(stateOf(screen), QList<bool>({false, false, false, false, false, false, false, false, true, true}));
+            screen.DBEditCaminhoArquivo->setFocus();
+            QTest::keyClicks(screen.DBEditCaminhoArquivo, QStringLiteral("/proibido"));
+            QVERIFY(!screen.DBEditCaminhoArquivo->text().contains(QLatin1String("/proibido")));
+            const QModelIndex active = screen.cxGridDBTV->model()->index(0, 2);
+            QVERIFY(!screen.cxGridDBTV->model()->setData(active, Qt::Checked, Qt::CheckStateRole));
+        });
+        QCOMPARE(value("select integracao_neogrid_caminho from telka_fis.empresa where codigo_empresa = 1"), folderBefore);
+        QVERIFY(m_notices.shown().isEmpty()); // nothing refused late
+
+        setPermissions(1, 0, 1);
+        withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) {
+            QCOMPARE(stateOf(screen), QList<bool>({true, true, true, true, true, true, true, true, false, false}));
+        });
+
+        setPermissions(0, 0, 0);
+        withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) { QCOMPARE(stateOf(screen), everything); });
+    }
+
     void cancelledPeriod()
     {
         TF_IntegracaoNeoGridReridediPeriodoSelecionado dialog(*m_connection);
