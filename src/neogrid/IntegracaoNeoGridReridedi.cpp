@@ -40,6 +40,7 @@ TF_IntegracaoNeoGridReridedi::TF_IntegracaoNeoGridReridedi(DbConnection &connect
         {QStringLiteral("Ativo"), QStringLiteral("UTILIZA_INTEGRACAO_NEOGRID"), 41, DbTableModel::Presentation::CheckBox},
     });
     cxGridDBTV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGridDBTV->fitColumns(1); // the name takes the room left: every column in the window
     connect(cxGridDBTV, &QAbstractItemView::doubleClicked, this, [this] { cxGridDBTVCellDblClick(); });
     static_cast<QVBoxLayout *>(layout())->insertWidget(1, cxGridDBTV, 1);
 

@@ -19,8 +19,11 @@
 #include "FormatSettings.h"
 
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -33,16 +36,21 @@ namespace {
 const QString kInactiveSupplier =
     QStringLiteral("Atenção! Esse Fornecedor encontra-se inativo no Sistema. Verificar o Cadastro de Entidades! ");
 
-// A right-aligned caption ending where the layout puts its right edge; wider
-// when the display's font needs the room.
-QLabel *label(const QString &text, int left, int top, int width, QWidget *parent)
+// A right-aligned caption of the settings grid.
+QLabel *caption(const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
-    const int right = left + width;
-    const int needed = std::min(right, std::max(width, l->sizeHint().width()));
-    l->setGeometry(right - needed, top, needed, 16);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
+}
+
+// A flat button that shows only its glyph, square.
+void glyphOnly(SpeedButton *button, const QIcon &glyph, int side)
+{
+    button->setIcon(glyph);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setFixedSize(side, side);
+    button->setIconSize(QSize(side - 4, side - 4));
 }
 
 void boldNavy(QWidget *w)
@@ -93,42 +101,66 @@ TF_IntegracaoNeoGridReridediDetalhe::TF_IntegracaoNeoGridReridediDetalhe(TF_Inte
     resize(770, 493 + Panel_ToolBar->height());
     B_Novo->hide();
 
-    // The company's settings, bound to the console's current row.
+    // The company's settings, bound to the console's current row, in a grid
+    // laid out as the screen was drawn (captions right-aligned before their
+    // boxes, each button beside its box) that grows with the display's font
+    // instead of clipping.
     pnltopo = new QWidget(this);
     pnltopo->setObjectName(QStringLiteral("pnltopo"));
-    pnltopo->setFixedHeight(147);
-    QFont small = pnltopo->font(); // the form's 8-point font (height -11) for which the positions are laid out
+    pnltopo->setMinimumHeight(147);
+    QFont small = pnltopo->font(); // the form's 8-point font (height -11)
     small.setPixelSize(11);
     pnltopo->setFont(small);
-    label(QStringLiteral("Empresa"), 38, 35, 85, pnltopo);
+    auto *grid = new QGridLayout(pnltopo);
+    grid->setContentsMargins(4, 33, 8, 4);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(3);
+    grid->setColumnMinimumWidth(0, 119);
     DBText2 = new DbText(pnltopo);
-    DBText2->setGeometry(131, 35, 346, 16);
     DBText2->bind(console.dsMainTable, QStringLiteral("DESCRICAO_EMPRESA"));
     boldNavy(DBText2);
-    label(QStringLiteral("Cominho Arquivos"), 38, 58, 85, pnltopo);
+    grid->addWidget(caption(QStringLiteral("Empresa"), pnltopo), 0, 0);
+    grid->addWidget(DBText2, 0, 1, 1, 2);
+
     DBEditCaminhoArquivo = new DbEdit(pnltopo);
     DBEditCaminhoArquivo->setObjectName(QStringLiteral("DBEditCaminhoArquivo"));
-    DBEditCaminhoArquivo->setGeometry(129, 55, 454, 21);
+    DBEditCaminhoArquivo->setMinimumWidth(454);
     DBEditCaminhoArquivo->bind(console.dsMainTable, QStringLiteral("INTEGRACAO_NEOGRID_CAMINHO"));
-    bCaminho = new SpeedButton(QStringLiteral("bCaminho"), QStringLiteral("..."), QString(), false, pnltopo);
-    bCaminho->setGeometry(586, 57, 20, 20);
-    label(QStringLiteral("Fornecedor Integração"), 4, 82, 119, pnltopo);
+    bCaminho = new SpeedButton(QStringLiteral("bCaminho"), QString(), QString(), false, pnltopo);
+    glyphOnly(bCaminho, style()->standardIcon(QStyle::SP_DirOpenIcon), 20);
+    auto *folderRow = new QHBoxLayout;
+    folderRow->setSpacing(3);
+    folderRow->addWidget(DBEditCaminhoArquivo);
+    folderRow->addWidget(bCaminho);
+    folderRow->addStretch(1);
+    grid->addWidget(caption(QStringLiteral("Cominho Arquivos"), pnltopo), 1, 0);
+    grid->addLayout(folderRow, 1, 1, 1, 2);
+
     DBEditFornecedor = new DbEdit(pnltopo);
     DBEditFornecedor->setObjectName(QStringLiteral("DBEditFornecedor"));
-    DBEditFornecedor->setGeometry(129, 79, 78, 21);
+    DBEditFornecedor->setFixedWidth(78);
     DBEditFornecedor->bind(console.dsMainTable, QStringLiteral("INTEGRACAO_NEOGRID_FORNEC"));
     DBEditFornecedor->setExitHandler([this](QObject *sender) { DBEditFornecedorWExit(sender); });
-    bFornecedor = new SpeedButton(QStringLiteral("bFornecedor"), QStringLiteral("?"), QStringLiteral("Pesquisa Fornecedor"), false, pnltopo);
-    bFornecedor->setGeometry(211, 79, 21, 21);
+    bFornecedor = new SpeedButton(QStringLiteral("bFornecedor"), QString(), QStringLiteral("Pesquisa Fornecedor"), false, pnltopo);
+    glyphOnly(bFornecedor, QIcon::fromTheme(QStringLiteral("edit-find"), style()->standardIcon(QStyle::SP_FileDialogContentsView)), 21);
     DBText1 = new DbText(pnltopo);
-    DBText1->setGeometry(233, 83, 346, 16);
     DBText1->bind(console.dsMainTable, QStringLiteral("razao_social_fornecedor"));
     boldNavy(DBText1);
+    auto *supplierRow = new QHBoxLayout;
+    supplierRow->setSpacing(3);
+    supplierRow->addWidget(DBEditFornecedor);
+    supplierRow->addWidget(bFornecedor);
+    supplierRow->addWidget(DBText1, 1);
+    grid->addWidget(caption(QStringLiteral("Fornecedor Integração"), pnltopo), 2, 0);
+    grid->addLayout(supplierRow, 2, 1, 1, 2);
+
     DBCheckBox1 = new DbCheckBox(pnltopo);
     DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
     DBCheckBox1->setText(QStringLiteral("Integração Ativa"));
-    DBCheckBox1->setGeometry(129, 102, std::max(97, DBCheckBox1->sizeHint().width()), 17);
     DBCheckBox1->bind(console.dsMainTable, QStringLiteral("UTILIZA_INTEGRACAO_NEOGRID"));
+    grid->addWidget(DBCheckBox1, 3, 1, 1, 2);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(4, 1);
     setTabOrder(DBEditCaminhoArquivo, DBEditFornecedor);
     setTabOrder(DBEditFornecedor, DBCheckBox1);
 
@@ -159,6 +191,7 @@ TF_IntegracaoNeoGridReridediDetalhe::TF_IntegracaoNeoGridReridediDetalhe(TF_Inte
         {QStringLiteral("Ativo"), QStringLiteral("INTEGRACAO_ATIVA"), 71, DbTableModel::Presentation::CheckBox, true},
     });
     cxGridDBTV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGridDBTV->fitColumns(1); // whole product codes; the description takes the room left
     B_Adiciona = new SpeedButton(QStringLiteral("B_Adiciona"), QStringLiteral("+"), QStringLiteral("Adiciona Produto "), true, this);
     B_Exclui = new SpeedButton(QStringLiteral("B_Exclui"), QStringLiteral("-"), QStringLiteral("Exclui o Produto"), true, this);
     for (SpeedButton *b : {B_Adiciona, B_Exclui})
@@ -176,10 +209,12 @@ TF_IntegracaoNeoGridReridediDetalhe::TF_IntegracaoNeoGridReridediDetalhe(TF_Inte
         {QStringLiteral("Data Final"), QStringLiteral("DATA_FINAL"), 82},
         {QStringLiteral("Arquivos"), QStringLiteral("CAMINHO_ARQUIVOS"), 155},
         {QStringLiteral("Resultado"), QStringLiteral("STATUS_INTEGRACAO"), 63},
-        {QStringLiteral("Mensagens"), QStringLiteral("MENSAGEM_INTEGRACAO"), 128, DbTableModel::Presentation::RichText},
+        {QStringLiteral("Mensagens"), QStringLiteral("MENSAGEM_INTEGRACAO"), 128}, // plain text: a message may hold "<"
     });
     cxGridDBTableView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    bAdicionaIntegracao = new SpeedButton(QStringLiteral("bAdicionaIntegração"), QStringLiteral("+"), QStringLiteral("Nova Exportação"), true, this);
+    cxGridDBTableView1->fitColumns(6); // the messages take the room left
+    bAdicionaIntegracao = new SpeedButton(QStringLiteral("bAdicionaIntegração"), QString(), QStringLiteral("Nova Exportação"), true, this);
+    glyphOnly(bAdicionaIntegracao, style()->standardIcon(QStyle::SP_MediaPlay), 25); // a run, not a row to add
     bAdicionaIntegracao->setFixedSize(28, 25);
     bAdicionaIntegracao->setVisible(manualRunShown());
     TabSheet2 = gridWithButtons(cxGridDBTableView1, {bAdicionaIntegracao}, PageControl1);

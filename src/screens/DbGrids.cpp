@@ -10,6 +10,8 @@
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace {
 
 // Draws a cell's text as rich text.
@@ -47,7 +49,9 @@ void DataTableView::bind(DataSource *source, const QVector<DbTableModel::Column>
     m_model = new DbTableModel(source, this);
     m_model->setColumns(columns);
     setModel(m_model);
+    m_givenWidths.clear();
     for (int i = 0; i < columns.size(); ++i) {
+        m_givenWidths << columns.at(i).width;
         if (columns.at(i).width > 0)
             setColumnWidth(i, columns.at(i).width);
         if (columns.at(i).presentation == DbTableModel::Presentation::RichText)
@@ -56,6 +60,24 @@ void DataTableView::bind(DataSource *source, const QVector<DbTableModel::Column>
     connect(source, &DataSource::dataChanged, this, &DataTableView::followDataSet);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataTableView::followDataSet);
     followDataSet();
+}
+
+void DataTableView::fitColumns(int stretchColumn)
+{
+    m_stretchColumn = stretchColumn;
+    horizontalHeader()->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataTableView::widenToContents);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &DataTableView::widenToContents);
+    widenToContents();
+}
+
+void DataTableView::widenToContents()
+{
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        if (i == m_stretchColumn || isColumnHidden(i))
+            continue;
+        setColumnWidth(i, std::max({int(m_givenWidths.value(i)), horizontalHeader()->sectionSizeHint(i), sizeHintForColumn(i)}));
+    }
 }
 
 void DataTableView::followDataSet()

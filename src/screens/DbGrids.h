@@ -15,14 +15,21 @@ public:
     /// Shows `source` with `columns` (every field when empty).
     void bind(DataSource *source, const QVector<DbTableModel::Column> &columns = {});
     DbTableModel *tableModel() const { return m_model; }
+    /// Fits the columns to the view's width: `stretchColumn` takes the room
+    /// the others leave, and every other column keeps its given width but
+    /// grows to its title and its widest shown value, so that no text is cut.
+    void fitColumns(int stretchColumn);
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     void followDataSet();
+    void widenToContents();
 
     DbTableModel *m_model = nullptr;
+    QVector<int> m_givenWidths;
+    int m_stretchColumn = -1;
     bool m_following = false;
 };
 

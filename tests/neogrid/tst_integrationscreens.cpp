@@ -26,6 +26,13 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QAbstractSpinBox>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -87,6 +94,61 @@ void typeInto(QLineEdit *edit, const QString &text)
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, text);
+}
+
+// What is wrong with the finish of a window as laid out: a caption wider
+// than its control, two controls on top of each other, a grid whose columns
+// do not fit it or cut a title or a value.
+QStringList layoutFaults(QWidget *window)
+{
+    QStringList faults;
+    auto isControl = [](QWidget *w) {
+        if (auto *label = qobject_cast<QLabel *>(w))
+            return !label->text().isEmpty();
+        return qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractButton *>(w) || qobject_cast<QAbstractItemView *>(w)
+            || qobject_cast<QAbstractSpinBox *>(w);
+    };
+    QList<QWidget *> controls;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window) || !isControl(w))
+            continue;
+        bool inner = false; // a part of another control (a grid's corner button, a date box's line edit)
+        for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            inner = inner || isControl(p) || qobject_cast<QTabBar *>(p) || qobject_cast<QHeaderView *>(p);
+        if (!inner)
+            controls << w;
+    }
+    auto name = [](QWidget *w) {
+        const auto *label = qobject_cast<QLabel *>(w);
+        return w->objectName().isEmpty() ? QStringLiteral("%1 \"%2\"").arg(QLatin1String(w->metaObject()->className()), label ? label->text() : QString())
+                                         : w->objectName();
+    };
+    auto rectOf = [window](QWidget *w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+    for (int i = 0; i < controls.size(); ++i) {
+        QWidget *w = controls.at(i);
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            if (label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
+                faults << QStringLiteral("%1 is cut").arg(name(w));
+        } else if (auto *box = qobject_cast<QCheckBox *>(w)) {
+            if (box->sizeHint().width() > box->width())
+                faults << QStringLiteral("%1 is cut").arg(name(w));
+        }
+        for (int j = i + 1; j < controls.size(); ++j) {
+            if (rectOf(w).intersects(rectOf(controls.at(j))))
+                faults << QStringLiteral("%1 overlaps %2").arg(name(w), name(controls.at(j)));
+        }
+        if (auto *grid = qobject_cast<QTableView *>(w)) {
+            QHeaderView *header = grid->horizontalHeader();
+            if (header->length() > grid->viewport()->width())
+                faults << QStringLiteral("%1: the columns do not fit").arg(name(w));
+            for (int c = 0; c < header->count(); ++c) {
+                const bool stretched = header->sectionResizeMode(c) == QHeaderView::Stretch;
+                if (header->sectionSizeHint(c) > header->sectionSize(c) || (!stretched && static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(c) > header->sectionSize(c)))
+                    faults << QStringLiteral("%1: column %2 is cut").arg(name(w)).arg(c);
+            }
+        }
+    }
+    return faults;
 }
 
 } // namespace
@@ -610,6 +672,41 @@ private slots:
 
         setPermissions(0, 0, 0);
         withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) { QCOMPARE(stateOf(screen), everything); });
+    }
+
+    // Every screen at its size: no caption cut, no control over another, the
+    // grids' columns in the window with whole titles and values.
+    void screensFitTheirTexts()
+    {
+        qputenv("NEOGRID_MANUAL_RUN", "1");
+        const auto hide = qScopeGuard([] { qunsetenv("NEOGRID_MANUAL_RUN"); });
+        consoleOn(1);
+        QCOMPARE(layoutFaults(m_console.get()), QStringList());
+        withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) {
+            QCOMPARE(layoutFaults(&screen), QStringList());
+            screen.PageControl1->setCurrentWidget(screen.TabSheet2);
+            QCOMPARE(layoutFaults(&screen), QStringList());
+        });
+        TF_IntegracaoNeoGridReridediPeriodoSelecionado dialog(*m_connection);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(layoutFaults(&dialog), QStringList());
+    }
+
+    // A message holding "<" is shown as it is written, not read as markup.
+    void historyMessagesArePlainText()
+    {
+        m_db->adminExec(QStringLiteral("insert into telka_ven.historico_neogrid (id_historico_neogrid, data_integracao, codigo_empresa,"
+                                       " automatico, caminho_arquivos, mensagem_integracao) values"
+                                       " (9001, now(), 5, 1, '/x', 'Erro: valor <nulo> em a<b')"));
+        const auto remove = qScopeGuard([this] { m_db->adminExec(QStringLiteral("delete from telka_ven.historico_neogrid where id_historico_neogrid = 9001")); });
+        consoleOn(5);
+        withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) {
+            QTableView *history = screen.cxGridDBTableView1;
+            const QModelIndex message = history->model()->index(0, 6);
+            QCOMPARE(message.data().toString(), QStringLiteral("Erro: valor <nulo> em a<b"));
+            QVERIFY(!qobject_cast<QStyledItemDelegate *>(history->itemDelegateForColumn(6))); // the grid's own plain delegate
+        });
     }
 
     void cancelledPeriod()
