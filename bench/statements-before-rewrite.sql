@@ -3,6 +3,8 @@
 -- floor of today's statements. Generated once by
 -- `neogrid-statements --dialect postgres --psql-floor .`; run from the folder
 -- that receives the files, with codigo_empresa, data_inicial and data_final set.
+-- The period's final date is whole here too (notes up to its last second), as
+-- in today's statements, so that the two differ only by the rewrite.
 \set Data_inicial :data_inicial
 \o ./CADPROD.txt
 COPY (
@@ -167,7 +169,8 @@ select 'V' tipo_registro
    and pn.codigo_empresa = e.codigo_empresa
    and p.sequencial_produto = pn.sequencial_produto
    and nf.codigo_empresa = e.codigo_empresa
-   and nf.data_emissao between CAST(:data_inicial AS date) and CAST(:data_final AS date)
+   and nf.data_emissao >= CAST(:data_inicial AS date)
+   and nf.data_emissao < (CAST(:data_final AS date) + 1)
    and inf.id_nota_fiscal = nf.id_nota_fiscal
    and inf.codigo_produto = p.codigo_produto
    and nf.situacao in ('A','C')
@@ -218,7 +221,8 @@ select 'V' tipo_registro
    and pn.codigo_empresa = e.codigo_empresa
    and p.sequencial_produto = pn.sequencial_produto
    and nf.codigo_empresa = e.codigo_empresa
-   and nf.data_emissao between CAST(:data_inicial AS date) and CAST(:data_final AS date)
+   and nf.data_emissao >= CAST(:data_inicial AS date)
+   and nf.data_emissao < (CAST(:data_final AS date) + 1)
    and inf.id_nota_fiscal = nf.id_nota_fiscal
    and inf.codigo_produto = p.codigo_produto
    and nf.situacao = 'A'
@@ -297,7 +301,8 @@ select tipo_registro
    and pn.codigo_empresa = e.codigo_empresa
    and p.sequencial_produto = pn.sequencial_produto
    and nf.codigo_empresa = e.codigo_empresa
-   and nf.data_emissao between CAST(:data_inicial AS date) and CAST(:data_final AS date)
+   and nf.data_emissao >= CAST(:data_inicial AS date)
+   and nf.data_emissao < (CAST(:data_final AS date) + 1)
    and inf.id_nota_fiscal = nf.id_nota_fiscal
    and inf.codigo_produto = p.codigo_produto
    and nf.situacao in ('A','C')
@@ -344,7 +349,8 @@ select 'V' tipo_registro
    and pn.codigo_empresa = e.codigo_empresa
    and p.sequencial_produto = pn.sequencial_produto
    and nf.codigo_empresa = e.codigo_empresa
-   and nf.data_emissao between CAST(:data_inicial AS date) and CAST(:data_final AS date)
+   and nf.data_emissao >= CAST(:data_inicial AS date)
+   and nf.data_emissao < (CAST(:data_final AS date) + 1)
    and inf.id_nota_fiscal = nf.id_nota_fiscal
    and inf.codigo_produto = p.codigo_produto
    and nf.situacao = 'A'
