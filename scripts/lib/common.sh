@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PG_BIN=/usr/lib/postgresql/15/bin
-PACKAGES=(cmake make g++ pkgconf qt6-base-dev libqt6sql6-psql libpq-dev postgresql-15 postgresql-client-15 libgl-dev locales xvfb xauth)
+PACKAGES=(cmake make g++ pkgconf qt6-base-dev libqt6sql6-psql libpq-dev postgresql-15 postgresql-client-15 libgl-dev locales xvfb xauth qt6-translations-l10n)
 # The users' locale: Brazilian Portuguese, decimal comma.
 USER_LOCALE=pt_BR.UTF-8
 

@@ -20,7 +20,7 @@ win_toolchain_dir() { echo "$WIN_CACHE/$WIN_QT_VERSION-$(win_triple "$1")"; }
 
 # The compilers and Wine from Debian (32-bit Wine needs the i386 architecture).
 ensure_windows_packages() {
-    local a packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix ninja-build qt6-base-dev-tools wine64 xvfb xauth)
+    local a packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix ninja-build qt6-base-dev-tools wine64 xvfb xauth qt6-translations-l10n)
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
         log "adding the i386 architecture (32-bit Wine)"
         dpkg --add-architecture i386
@@ -79,6 +79,9 @@ windows_package() {
     cp "$qt/plugins/platforms/qwindows.dll" "$qt/plugins/platforms/qoffscreen.dll" "$out/plugins/platforms/"
     cp "$qt/plugins/sqldrivers/qsqlpsql.dll" "$out/plugins/sqldrivers/"
     cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$out/plugins/styles/"
+    # Qt's own texts in Brazilian Portuguese (Debian's translations: the same files on every platform).
+    mkdir -p "$out/translations"
+    cp /usr/share/qt6/translations/qtbase_pt_BR.qm "$out/translations/"
     # The tool is a program of its own: Qt reads a qt.conf beside it.
     printf '[Paths]\r\nPlugins = plugins\r\n' >"$out/qt.conf"
     sed 's/$/\r/' "$ROOT/docs/windows-package.md" >"$out/LEIA-ME.txt"

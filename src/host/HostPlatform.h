@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace ConsoleLauncher {
 class ConsoleHost;
 }
@@ -12,6 +14,10 @@ namespace HostPlatform {
 /// Before the module creates a Qt application of its own (the host runs no
 /// Qt): the attributes and plugin folders such an application needs.
 void prepareOwnApplication();
+
+/// Where Qt's own translations lie for the module's application: Qt's
+/// folder on Linux, the module's "translations" folder in the Windows package.
+QString qtTranslationsFolder();
 
 /// Whether a modeless console needs the module to run its events itself.
 /// On Windows the host's own message loop delivers them (Qt's windows and

@@ -2,6 +2,7 @@
 
 #include "ConsoleLauncher.h"
 
+#include <QLibraryInfo>
 #include <QtGlobal>
 
 namespace HostPlatform {
@@ -13,6 +14,11 @@ void prepareOwnApplication()
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+}
+
+QString qtTranslationsFolder()
+{
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
 }
 
 bool modelessConsoleNeedsOwnLoop(bool moduleOwnsApplication)

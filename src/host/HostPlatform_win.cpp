@@ -223,6 +223,11 @@ void prepareOwnApplication()
         QCoreApplication::setLibraryPaths({QDir::cleanPath(plugins)});
 }
 
+QString qtTranslationsFolder()
+{
+    return moduleFolder() + QStringLiteral("/translations");
+}
+
 bool modelessConsoleNeedsOwnLoop(bool)
 {
     return false;

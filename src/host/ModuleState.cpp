@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QTranslator>
 
 #include <exception>
 #include <string>
@@ -48,6 +49,12 @@ void startUp()
         g_ownApplication = new ModuleApplication(g_argc, g_argv);
         // The host decides when the module's windows are done, not the last one closing.
         QApplication::setQuitOnLastWindowClosed(false);
+        // Qt's own texts (a box's context menu, the folder dialog, the
+        // driver's words) in the users' language; freed with the application.
+        auto *qtTexts = new QTranslator(g_ownApplication);
+        if (qtTexts->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          HostPlatform::qtTranslationsFolder()))
+            QCoreApplication::installTranslator(qtTexts);
     }
     Global_Library = new TGlobal_Library;
     // The search dialogs, hidden, on the shared connection: the older one first.

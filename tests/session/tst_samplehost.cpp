@@ -4,6 +4,7 @@
 #include "TestDatabase.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 class SampleHostTest : public QObject
@@ -63,7 +64,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("wrong password") << QString() << "NEOGRID_PASSWORD" << "wrong" << "password authentication failed";
         QTest::newRow("wrong role password") << QString() << "NEOGRID_ROLE_PASSWORD" << "WRONGROLEPASSWORD" << "ORA-01979";
-        QTest::newRow("unreachable server") << "postgresql://127.0.0.1:1/telka" << QString() << QString() << "Não foi possível conectar: connection to server at \"127.0.0.1\", port 1 failed";
+        QTest::newRow("unreachable server") << "postgresql://127.0.0.1:1/telka" << QString() << QString() << "QPSQL: Não foi possível [^:]+: connection to server at \"127\\.0\\.0\\.1\", port 1 failed";
         QTest::newRow("unknown driver") << QString() << "NEOGRID_DRIVER" << "QFOO" << "Driver de banco de dados 'QFOO' não suportado";
     }
 
@@ -78,7 +79,7 @@ private slots:
             env.insert(variable, value);
         const Run r = run({}, uri.isEmpty() ? m_db->uri() : uri, env);
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY2(QRegularExpression(message).match(r.err).hasMatch(), qPrintable(r.err)); // a pattern
         QVERIFY(r.err.contains(QLatin1String("neogrid-host: DBSyncXE:")));
     }
 
