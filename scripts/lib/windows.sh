@@ -79,9 +79,9 @@ windows_package() {
     cp "$qt/plugins/platforms/qwindows.dll" "$qt/plugins/platforms/qoffscreen.dll" "$out/plugins/platforms/"
     cp "$qt/plugins/sqldrivers/qsqlpsql.dll" "$out/plugins/sqldrivers/"
     cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$out/plugins/styles/"
-    # Qt's own texts in Brazilian Portuguese (Debian's translations: the same files on every platform).
+    # Qt's own texts in Brazilian Portuguese, as the build put them beside the module.
     mkdir -p "$out/translations"
-    cp /usr/share/qt6/translations/qtbase_pt_BR.qm "$out/translations/"
+    cp "$build/src/host/translations/qtbase_pt_BR.qm" "$out/translations/"
     # The tool is a program of its own: Qt reads a qt.conf beside it.
     printf '[Paths]\r\nPlugins = plugins\r\n' >"$out/qt.conf"
     sed 's/$/\r/' "$ROOT/docs/windows-package.md" >"$out/LEIA-ME.txt"
