@@ -212,7 +212,7 @@ TF_IntegracaoNeoGridReridediDetalhe::TF_IntegracaoNeoGridReridediDetalhe(TF_Inte
         {QStringLiteral("Mensagens"), QStringLiteral("MENSAGEM_INTEGRACAO"), 128}, // plain text: a message may hold "<"
     });
     cxGridDBTableView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGridDBTableView1->fitColumns(6); // the messages take the room left
+    cxGridDBTableView1->fitColumns(6, {4}); // the messages take the room left; a long folder elided
     bAdicionaIntegracao = new SpeedButton(QStringLiteral("bAdicionaIntegração"), QString(), QStringLiteral("Nova Exportação"), true, this);
     glyphOnly(bAdicionaIntegracao, style()->standardIcon(QStyle::SP_MediaPlay), 25); // a run, not a row to add
     bAdicionaIntegracao->setFixedSize(28, 25);

@@ -62,9 +62,12 @@ void DataTableView::bind(DataSource *source, const QVector<DbTableModel::Column>
     followDataSet();
 }
 
-void DataTableView::fitColumns(int stretchColumn)
+void DataTableView::fitColumns(int stretchColumn, const QList<int> &freeTextColumns)
 {
     m_stretchColumn = stretchColumn;
+    m_freeTextColumns = freeTextColumns;
+    if (!freeTextColumns.isEmpty())
+        setTextElideMode(Qt::ElideMiddle);
     horizontalHeader()->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataTableView::widenToContents);
     connect(m_model, &QAbstractItemModel::dataChanged, this, &DataTableView::widenToContents);
@@ -76,8 +79,14 @@ void DataTableView::widenToContents()
     for (int i = 0; i < m_model->columnCount(); ++i) {
         if (i == m_stretchColumn || isColumnHidden(i))
             continue;
-        setColumnWidth(i, std::max({int(m_givenWidths.value(i)), horizontalHeader()->sectionSizeHint(i), sizeHintForColumn(i)}));
+        const int values = showsWholeValues(i) ? sizeHintForColumn(i) : 0;
+        setColumnWidth(i, std::max({int(m_givenWidths.value(i)), horizontalHeader()->sectionSizeHint(i), values}));
     }
+}
+
+bool DataTableView::showsWholeValues(int column) const
+{
+    return m_stretchColumn >= 0 && column != m_stretchColumn && !m_freeTextColumns.contains(column);
 }
 
 void DataTableView::followDataSet()

@@ -17,8 +17,12 @@ public:
     DbTableModel *tableModel() const { return m_model; }
     /// Fits the columns to the view's width: `stretchColumn` takes the room
     /// the others leave, and every other column keeps its given width but
-    /// grows to its title and its widest shown value, so that no text is cut.
-    void fitColumns(int stretchColumn);
+    /// grows to its title and its widest shown value, so that no text is cut;
+    /// a free-text column (a path, a message) grows to its title only and
+    /// shows a long value elided in the middle, whole in its tool tip.
+    void fitColumns(int stretchColumn, const QList<int> &freeTextColumns = {});
+    /// True when the column grows to show its values whole.
+    bool showsWholeValues(int column) const;
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -30,6 +34,7 @@ private:
     DbTableModel *m_model = nullptr;
     QVector<int> m_givenWidths;
     int m_stretchColumn = -1;
+    QList<int> m_freeTextColumns;
     bool m_following = false;
 };
 

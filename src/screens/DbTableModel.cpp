@@ -97,7 +97,7 @@ QVariant DbTableModel::data(const QModelIndex &index, int role) const
             return text(index.row(), index.column()) == m_columns.at(index.column()).checkedValue ? Qt::Checked : Qt::Unchecked;
         return QVariant();
     }
-    if (role == Qt::DisplayRole)
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) // the tool tip: a value the column cuts, whole
         return text(index.row(), index.column());
     return QVariant();
 }

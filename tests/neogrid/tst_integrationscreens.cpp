@@ -141,9 +141,11 @@ QStringList layoutFaults(QWidget *window)
             QHeaderView *header = grid->horizontalHeader();
             if (header->length() > grid->viewport()->width())
                 faults << QStringLiteral("%1: the columns do not fit").arg(name(w));
+            auto *dataGrid = qobject_cast<DataTableView *>(grid);
             for (int c = 0; c < header->count(); ++c) {
-                const bool stretched = header->sectionResizeMode(c) == QHeaderView::Stretch;
-                if (header->sectionSizeHint(c) > header->sectionSize(c) || (!stretched && static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(c) > header->sectionSize(c)))
+                const bool wholeValues = dataGrid ? dataGrid->showsWholeValues(c) : header->sectionResizeMode(c) != QHeaderView::Stretch;
+                if (header->sectionSizeHint(c) > header->sectionSize(c)
+                    || (wholeValues && static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(c) > header->sectionSize(c)))
                     faults << QStringLiteral("%1: column %2 is cut").arg(name(w)).arg(c);
             }
         }
@@ -681,16 +683,20 @@ private slots:
         qputenv("NEOGRID_MANUAL_RUN", "1");
         const auto hide = qScopeGuard([] { qunsetenv("NEOGRID_MANUAL_RUN"); });
         consoleOn(1);
-        QCOMPARE(layoutFaults(m_console.get()), QStringList());
+        auto noFaults = [](QWidget *window) {
+            const QStringList faults = layoutFaults(window);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        };
+        noFaults(m_console.get());
         withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) {
-            QCOMPARE(layoutFaults(&screen), QStringList());
+            noFaults(&screen);
             screen.PageControl1->setCurrentWidget(screen.TabSheet2);
-            QCOMPARE(layoutFaults(&screen), QStringList());
+            noFaults(&screen);
         });
         TF_IntegracaoNeoGridReridediPeriodoSelecionado dialog(*m_connection);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QCOMPARE(layoutFaults(&dialog), QStringList());
+        noFaults(&dialog);
     }
 
     // A message holding "<" is shown as it is written, not read as markup.
