@@ -4,6 +4,17 @@
 #include "ModuleError.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+
+bool ExportFile::isAbsoluteFolder(const QString &folder)
+{
+#ifdef _WIN32
+    static const QRegularExpression absolute(QStringLiteral("^([A-Za-z]:[\\\\/]|[\\\\/]{2}[^\\\\/]+[\\\\/][^\\\\/])"));
+    return absolute.match(folder).hasMatch();
+#else
+    return folder.startsWith(QLatin1Char('/'));
+#endif
+}
 
 QString ExportFile::joinPath(const QString &folder, const QString &fileName)
 {

@@ -17,6 +17,10 @@ public:
     /// The path of `fileName` in `folder`: a backslash between them unless
     /// the folder is empty or already ends with a slash or a backslash.
     static QString joinPath(const QString &folder, const QString &fileName);
+    /// True when `folder` names one folder whatever the current directory:
+    /// on Windows a drive letter ("C:\\") or a network share ("\\\\server\\share"),
+    /// elsewhere a path from the root.
+    static bool isAbsoluteFolder(const QString &folder);
 
     /// Starts the temporary file for `path`; throws IoError naming the full
     /// path and the system's reason when it cannot be created.

@@ -18,8 +18,9 @@ const QString kSuccess = QStringLiteral("Arquivos gerados com suceso!");
 const QString kFailure = QStringLiteral("Erro na geração dos Arquivos NeoGrid/Reridedi!");
 
 // Makes the value appended to a line from `start` on what may stand in a
-// record, in one pass: no ";" (it would shift the fields), line breaks as
-// spaces (they would split it).
+// record, in one pass: no ";" (it would shift the fields), line breaks and
+// every other control character (TAB, form feed, DEL...) as spaces (they
+// would split the record or reach the reader raw).
 void makeRecordValue(QString &line, qsizetype start)
 {
     QChar *const begin = line.data();
@@ -28,7 +29,7 @@ void makeRecordValue(QString &line, qsizetype start)
         const char16_t u = in->unicode();
         if (u == u';')
             continue;
-        *out++ = (u == u'\r' || u == u'\n') ? QChar(u' ') : *in;
+        *out++ = (u < 0x20 || u == 0x7f) ? QChar(u' ') : *in;
     }
     line.truncate(out - begin);
 }
@@ -47,9 +48,11 @@ QString TF_IntegracaoNeoGridDataModule::singleLine(const QString &message)
 
 void TF_IntegracaoNeoGridDataModule::requireFolder(const QString &folder)
 {
-    // An empty folder would put the files into whatever the current directory is.
+    // An empty or relative folder would put the files into whatever the current directory is.
     if (folder.trimmed().isEmpty())
         throw IoError(QStringLiteral("Pasta não informada: a empresa não tem pasta para os seus arquivos (INTEGRACAO_NEOGRID_CAMINHO)."));
+    if (!ExportFile::isAbsoluteFolder(folder.trimmed()))
+        throw IoError(QStringLiteral("Pasta inválida: \"%1\" não é o caminho completo de uma pasta neste sistema (INTEGRACAO_NEOGRID_CAMINHO).").arg(folder));
 }
 
 TF_IntegracaoNeoGridDataModule::TF_IntegracaoNeoGridDataModule(DbConnection &connection, Notices *notices, QObject *parent)

@@ -185,6 +185,20 @@ private slots:
             }
     }
 
+    // Every control character inside a value becomes a blank, as line breaks
+    // do: the records keep their fields and the reader gets no raw TAB or DEL.
+    void controlCharactersInValuesBecomeBlanks()
+    {
+        m_db->adminExec(QStringLiteral("update telka_fin.cliente set bairro = E'Gon\\tza\\x01ga\\x0b\\x7f' where codigo_cliente = 502"));
+        const auto restore = qScopeGuard(
+            [this] { m_db->adminExec(QStringLiteral("update telka_fin.cliente set bairro = 'Gonzaga' where codigo_cliente = 502")); });
+        run(7, true);
+        const QByteArray pdvs = fileBytes(QDir(folder(7)).filePath(QStringLiteral("07_ACC_PDVS_20240331.txt")));
+        QVERIFY2(pdvs.contains(";Santos;Gon za ga  ;"), pdvs.constData());
+        for (const char c : pdvs)
+            QVERIFY2((uchar(c) >= 0x20 && uchar(c) != 0x7f) || c == '\r' || c == '\n', pdvs.constData());
+    }
+
     void manualRunRecordsHistoryAndSucceeds()
     {
         const QVector<CompanyOutcome> outcomes = run(0, false);
@@ -282,16 +296,40 @@ private slots:
     }
 
     // An empty folder must not put the files into the current directory.
-    void emptyFolderIsAnError()
+    // An empty or relative folder would put the files into the current
+    // directory: the company fails with its own message, nothing is written.
+    void folderThatIsNotAFullPathIsAnError_data()
     {
-        setFolder(7, QString());
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << QString() << "Erro: Pasta não informada";
+        QTest::newRow("dot") << "." << "Erro: Pasta inválida: \".\" não é o caminho completo";
+        QTest::newRow("relative") << "relfolder" << "Erro: Pasta inválida: \"relfolder\"";
+        QTest::newRow("Windows drive on Linux") << "C:\\NEOGRID\\EMP1" << "Erro: Pasta inválida: \"C:\\NEOGRID\\EMP1\"";
+    }
+
+    void folderThatIsNotAFullPathIsAnError()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        setFolder(7, stored);
         const QStringList before = filesIn(QDir::currentPath());
         const QVector<CompanyOutcome> outcomes = run(7, true);
         QCOMPARE(outcomes.size(), 1);
-        QVERIFY2(outcomes.first().message.startsWith(QStringLiteral("Erro: Pasta não informada")), qPrintable(outcomes.first().message));
+        QVERIFY2(outcomes.first().message.startsWith(message), qPrintable(outcomes.first().message));
         QVERIFY(outcomes.first().files.isEmpty());
         QCOMPARE(filesIn(QDir::currentPath()), before);
-        QCOMPARE(historyRows(QStringLiteral("codigo_empresa = 7 and mensagem_integracao like 'Erro: Pasta não informada%'")), 1);
+        QCOMPARE(historyRows(QStringLiteral("codigo_empresa = 7 and mensagem_integracao like 'Erro: Pasta %'")), 1);
+    }
+
+    void absoluteFolders()
+    {
+        QVERIFY(ExportFile::isAbsoluteFolder(QStringLiteral("/srv/neogrid")));
+        for (const char *relative : {".", "relfolder", "a/b", ""})
+            QVERIFY2(!ExportFile::isAbsoluteFolder(QLatin1String(relative)), relative);
+        // a drive-letter or network path is absolute on Windows alone (tests/windows)
+        for (const char *windows : {"C:\\NEOGRID\\EMP1", "c:/neogrid", "\\\\servidor\\neogrid"})
+            QVERIFY2(!ExportFile::isAbsoluteFolder(QLatin1String(windows)), windows);
     }
 
     // A file-size limit is a write error with the system's reason: the earlier
