@@ -66,6 +66,7 @@ void DataTableView::fitColumns(int stretchColumn, const QList<int> &freeTextColu
 {
     m_stretchColumn = stretchColumn;
     m_freeTextColumns = freeTextColumns;
+    horizontalHeader()->setStretchLastSection(false);
     if (!freeTextColumns.isEmpty())
         setTextElideMode(Qt::ElideMiddle);
     horizontalHeader()->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
@@ -76,12 +77,51 @@ void DataTableView::fitColumns(int stretchColumn, const QList<int> &freeTextColu
 
 void DataTableView::widenToContents()
 {
+    if (m_stretchColumn < 0 || !m_model)
+        return;
     for (int i = 0; i < m_model->columnCount(); ++i) {
         if (i == m_stretchColumn || isColumnHidden(i))
             continue;
         const int values = showsWholeValues(i) ? sizeHintForColumn(i) : 0;
         setColumnWidth(i, std::max({int(m_givenWidths.value(i)), horizontalHeader()->sectionSizeHint(i), values}));
     }
+    int used = horizontalHeader()->sectionSizeHint(m_stretchColumn);
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        if (i != m_stretchColumn && !isColumnHidden(i))
+            used += columnWidth(i);
+    }
+    int excess = used - viewport()->width();
+    // Too wide for the view: the free-text columns give up room down to their
+    // titles, then the others down to their titles and whole values.
+    auto giveUpRoom = [this, &excess](int column, int least) {
+        const int given = std::min(std::max(0, columnWidth(column) - least), excess);
+        setColumnWidth(column, columnWidth(column) - given);
+        excess -= given;
+    };
+    for (int i : m_freeTextColumns) {
+        if (excess > 0)
+            giveUpRoom(i, horizontalHeader()->sectionSizeHint(i));
+    }
+    for (int i = 0; i < m_model->columnCount() && excess > 0; ++i) {
+        if (showsWholeValues(i) && !isColumnHidden(i))
+            giveUpRoom(i, std::max(horizontalHeader()->sectionSizeHint(i), sizeHintForColumn(i)));
+    }
+    // Still too wide (a large font in a small window): the stretch column
+    // keeps its whole title and the grid scrolls, rather than cutting it.
+    QHeaderView *header = horizontalHeader();
+    if (excess > 0) {
+        header->setSectionResizeMode(m_stretchColumn, QHeaderView::Interactive);
+        setColumnWidth(m_stretchColumn, header->sectionSizeHint(m_stretchColumn));
+    } else {
+        header->setSectionResizeMode(m_stretchColumn, QHeaderView::Stretch);
+    }
+}
+
+void DataTableView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    if (m_stretchColumn >= 0)
+        widenToContents();
 }
 
 bool DataTableView::showsWholeValues(int column) const

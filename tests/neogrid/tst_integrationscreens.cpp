@@ -139,14 +139,25 @@ QStringList layoutFaults(QWidget *window)
         }
         if (auto *grid = qobject_cast<QTableView *>(w)) {
             QHeaderView *header = grid->horizontalHeader();
-            if (header->length() > grid->viewport()->width())
-                faults << QStringLiteral("%1: the columns do not fit").arg(name(w));
+            // What the columns need at least (titles, and whole values where they are
+            // kept whole): a font too large for the window may leave no room.
+            auto *fitted = qobject_cast<DataTableView *>(grid);
+            int least = 0;
+            for (int c = 0; c < header->count(); ++c) {
+                const int values = fitted && fitted->showsWholeValues(c) ? static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(c) : 0;
+                least += std::max(header->sectionSizeHint(c), values);
+            }
+            if (header->length() > grid->viewport()->width() && least <= grid->viewport()->width())
+                faults << QStringLiteral("%1: the columns do not fit (%2 > %3)").arg(name(w)).arg(header->length()).arg(grid->viewport()->width());
             auto *dataGrid = qobject_cast<DataTableView *>(grid);
             for (int c = 0; c < header->count(); ++c) {
                 const bool wholeValues = dataGrid ? dataGrid->showsWholeValues(c) : header->sectionResizeMode(c) != QHeaderView::Stretch;
                 if (header->sectionSizeHint(c) > header->sectionSize(c)
                     || (wholeValues && static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(c) > header->sectionSize(c)))
-                    faults << QStringLiteral("%1: column %2 is cut").arg(name(w)).arg(c);
+                    faults << QStringLiteral("%1: column %2 is cut (width %3; title %4, values %5; widths %6)")
+                                  .arg(name(w)).arg(c).arg(header->sectionSize(c)).arg(header->sectionSizeHint(c))
+                                  .arg(static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(c))
+                                  .arg([header] { QStringList all; for (int i = 0; i < header->count(); ++i) all << QString::number(header->sectionSize(i)); return all.join(QLatin1Char(',')); }());
             }
         }
     }
