@@ -66,6 +66,8 @@ const char *clearLine()
 
 void reportFileSizeLimitAsWriteError() {}
 
+void reportClosedOutputAsWriteError() {}
+
 #else
 
 bool isTerminal(std::FILE *stream)
@@ -101,6 +103,11 @@ const char *clearLine()
 void reportFileSizeLimitAsWriteError()
 {
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void reportClosedOutputAsWriteError()
+{
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 #endif

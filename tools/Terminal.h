@@ -23,4 +23,9 @@ const char *clearLine();
 /// of ending the process without a word (POSIX's SIGXFSZ; Windows has none).
 void reportFileSizeLimitAsWriteError();
 
+/// A reader of the report that goes away (`neogrid-export ... | head -1`)
+/// makes the report's writes fail instead of ending the run (POSIX's
+/// SIGPIPE; Windows has none): the companies after it still run.
+void reportClosedOutputAsWriteError();
+
 } // namespace Terminal

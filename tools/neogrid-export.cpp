@@ -52,6 +52,24 @@ int usageError(const QString &message)
     return 2;
 }
 
+// A text of the report on one line whatever it holds: control characters in
+// caret notation ("^J" for a line break, "^?" for DEL), as `cat -v` shows them.
+QString reportText(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20)
+            shown += QLatin1Char('^') + QChar(char16_t(u + 0x40));
+        else if (u == 0x7f)
+            shown += QStringLiteral("^?");
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 // Progress on a terminal: the file being written, on one line.
 class TerminalProgress : public RunObserver
 {
@@ -60,7 +78,7 @@ public:
     void fileStarted(const QString &path) override
     {
         if (m_enabled) {
-            err() << Terminal::clearLine() << "gravando " << path;
+            err() << Terminal::clearLine() << "gravando " << reportText(path);
             err().flush();
         }
     }
@@ -72,15 +90,15 @@ public:
         }
         out() << QStringLiteral("empresa %1\t%2\t%3\n")
                      .arg(outcome.codigoEmpresa)
-                     .arg(outcome.folder.isEmpty() ? QStringLiteral("(pasta vazia)") : outcome.folder)
-                     .arg(outcome.succeeded() ? QStringLiteral("ok") : outcome.message);
+                     .arg(outcome.folder.isEmpty() ? QStringLiteral("(pasta vazia)") : reportText(outcome.folder))
+                     .arg(outcome.succeeded() ? QStringLiteral("ok") : reportText(outcome.message));
         for (const QString &file : outcome.files)
-            out() << "  " << file << "\n";
+            out() << "  " << reportText(file) << "\n";
         out().flush();
         if (!outcome.historyError.isEmpty()) {
             err() << QStringLiteral("neogrid-export: aviso: empresa %1: o histórico não foi gravado: %2\n")
                          .arg(outcome.codigoEmpresa)
-                         .arg(outcome.historyError);
+                         .arg(reportText(outcome.historyError));
             err().flush();
         }
     }
@@ -145,6 +163,7 @@ int main(int argc, char *argv[])
     // A file-size limit makes a write fail with "File too large" like any
     // other write error, instead of ending the whole run without a word.
     Terminal::reportFileSizeLimitAsWriteError();
+    Terminal::reportClosedOutputAsWriteError();
     QCommandLineParser parser;
     const QList<QCommandLineOption> options{
         {QStringLiteral("db"), QStringLiteral("Banco de dados (no QPSQL também uma URI postgresql://)."), QStringLiteral("NOME")},
@@ -164,6 +183,10 @@ int main(int argc, char *argv[])
         out() << helpText(options);
         return 0;
     }
+    for (const QCommandLineOption &option : options) {
+        if (!option.valueName().isEmpty() && parser.values(option).size() > 1)
+            return usageError(QStringLiteral("--%1 dado mais de uma vez").arg(option.names().constLast()));
+    }
     if (!parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("argumento inesperado '%1'").arg(parser.positionalArguments().first()));
     if (!parser.isSet(QStringLiteral("db")) || !parser.isSet(QStringLiteral("user")))
@@ -175,8 +198,11 @@ int main(int argc, char *argv[])
             *result = yesterday;
             return true;
         }
-        *result = QDate::fromString(parser.value(QLatin1String(option)), QStringLiteral("yyyy-MM-dd"));
-        return result->isValid();
+        // Four-digit years only: "-4713-01-01" is a date to Qt, not to the database.
+        static const QRegularExpression form(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+        const QString text = parser.value(QLatin1String(option));
+        *result = form.match(text).hasMatch() ? QDate::fromString(text, QStringLiteral("yyyy-MM-dd")) : QDate();
+        return result->isValid() && result->year() >= 1;
     };
     QDate from;
     QDate to;

@@ -44,6 +44,13 @@ class ExportToolTest : public QObject
                 QString::fromUtf8(tool.readAllStandardError())};
     }
 
+    void setFolder(int company, const QString &folder)
+    {
+        m_db->adminExec(QStringLiteral("update telka_fis.empresa set integracao_neogrid_caminho = '%1' where codigo_empresa = %2")
+                            .arg(folder)
+                            .arg(company));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -58,6 +65,12 @@ private slots:
     }
 
     void cleanupTestCase() { m_db.reset(); }
+
+    void init()
+    {
+        for (int company : {7, 8, 123})
+            setFolder(company, m_dir.filePath(QString::number(company)));
+    }
 
     void badUsage_data()
     {
@@ -78,6 +91,10 @@ private slots:
         QTest::newRow("date with a time") << QStringList{"--from", "2026-12-01T10:00"} << true << "--from '2026-12-01T10:00' não é uma data";
         QTest::newRow("password option") << QStringList{"--password", "x"} << true << "opção desconhecida '--password'";
         QTest::newRow("option without its value") << QStringList{"--jobs"} << true << "falta o valor de '--jobs'";
+        QTest::newRow("negative year") << QStringList{"--from", "-4713-01-01"} << true << "--from '-4713-01-01' não é uma data";
+        QTest::newRow("year minus one") << QStringList{"--to", "-0001-01-01"} << true << "--to '-0001-01-01' não é uma data";
+        QTest::newRow("year zero") << QStringList{"--from", "0000-01-01"} << true << "--from '0000-01-01' não é uma data";
+        QTest::newRow("company twice") << QStringList{"--company", "1", "--company", "2"} << true << "--company dado mais de uma vez";
     }
 
     void badUsage()
@@ -185,6 +202,40 @@ private slots:
         QCOMPARE(tool.exitCode(), 1);
         QVERIFY2(out.contains(qt_error_string(EFBIG)), qPrintable(out)); // "File too large", in the system's language
         QVERIFY2(out.contains(QLatin1String("empresa 123\t")), qPrintable(out)); // the later company was processed
+    }
+
+    // A reader of the report that goes away (`| head -1`) does not end the
+    // run: every company still runs and gets its history row.
+    void closedReportDoesNotEndTheRun()
+    {
+        m_db->adminExec("delete from telka_ven.historico_neogrid");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NEOGRID_DRIVER"), QStringLiteral("QPSQL"));
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.setStandardInputFile(QProcess::nullDevice());
+        tool.start(QStringLiteral(NEOGRID_EXPORT_PATH), {"--db", m_db->uri(), "--user", TestDatabase::requiredEnv("NEOGRID_TEST_USER"),
+                                                        "--from", "2024-03-01", "--to", "2024-03-31"});
+        QVERIFY(tool.waitForStarted());
+        tool.closeReadChannel(QProcess::StandardOutput); // the reader is gone before the first line
+        QVERIFY(tool.waitForFinished(120000));
+        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tool.exitCode(), 0);
+        QCOMPARE(m_db->adminValue("select count(*) from telka_ven.historico_neogrid where mensagem_integracao is null").toInt(), 3);
+    }
+
+    // One line per company whatever the folder holds: control characters in caret notation.
+    void reportKeepsOneLinePerCompany()
+    {
+        const QString odd = m_dir.filePath(QStringLiteral("linha\nquebrada"));
+        QVERIFY(QDir().mkpath(odd));
+        setFolder(123, odd);
+        const Result r = run({"--company", "123", "--from", "2024-03-01", "--to", "2024-03-31"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.startsWith(QStringLiteral("empresa 123\t%1\tok\n").arg(m_dir.filePath(QStringLiteral("linha^Jquebrada")))),
+                 qPrintable(r.out));
+        for (const QString &line : r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            QVERIFY2(line.startsWith(QLatin1String("empresa ")) || line.startsWith(QLatin1String("  ")), qPrintable(line));
     }
 
     void unreachableDatabase()

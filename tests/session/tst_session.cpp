@@ -114,7 +114,8 @@ private slots:
         QTest::newRow("not a number") << std::optional<QString>(QStringLiteral("abc")) << 0.0;
         QTest::newRow("digits") << std::optional<QString>(QStringLiteral("123")) << 123.0;
         QTest::newRow("system decimal separator") << std::optional<QString>(QStringLiteral("12,0")) << 12.0;
-        QTest::newRow("other separator") << std::optional<QString>(QStringLiteral("1.5")) << 0.0;
+        QTest::newRow("point") << std::optional<QString>(QStringLiteral("12.0")) << 12.0;
+        QTest::newRow("fraction with a point") << std::optional<QString>(QStringLiteral("1.5")) << -1.0;
         QTest::newRow("fraction") << std::optional<QString>(QStringLiteral("1,5")) << -1.0;
         QTest::newRow("nan") << std::optional<QString>(QStringLiteral("nan")) << -1.0;
         QTest::newRow("infinity") << std::optional<QString>(QStringLiteral("inf")) << -1.0;
