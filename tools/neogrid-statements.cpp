@@ -103,6 +103,8 @@ void emitRun(const SqlDialect &d)
     print(QStringLiteral("run: POSESTQ"), SellOutQueries::posicaoEstoque(d));
     print(QStringLiteral("run: SELLOUT"), SellOutQueries::vendas(d));
     print(QStringLiteral("run: PDVS"), SellOutQueries::clientes(d));
+    print(QStringLiteral("run: take the company's run lock"), d.takeRunLock());
+    print(QStringLiteral("run: release the company's run lock"), d.releaseRunLock());
     print(QStringLiteral("run: history id"), HelperStatements::proximoSequencial(d, QLatin1String(HostObjects::HistorySequence)));
     emitChanges(QStringLiteral("telka_ven.historico_neogrid"),
                 {{"ID_HISTORICO_NEOGRID", true}, {"DATA_INTEGRACAO", false}, {"CODIGO_EMPRESA", false}, {"DATA_INICIAL", false},

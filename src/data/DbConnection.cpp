@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace {
 
 QString nextConnectionName()
@@ -75,6 +77,7 @@ void DbConnection::copyParametersFrom(const DbConnection &other)
     m_password = other.m_password;
     m_params = other.m_params;
     m_connectTimeout = other.m_connectTimeout;
+    m_waitLimits = other.m_waitLimits;
 }
 
 void DbConnection::setBeforeConnect(std::function<void(DbConnection &)> hook)
@@ -113,6 +116,8 @@ void DbConnection::configure(QSqlDatabase &db) const
     QString options = dialect().connectOptions();
     if (m_driver == QLatin1String("QPSQL") && m_connectTimeout > 0)
         options += QStringLiteral("connect_timeout=%1;").arg(m_connectTimeout);
+    if (m_driver == QLatin1String("QPSQL"))
+        options += waitOptions(m_waitLimits);
     if (!isUri) {
         db.setDatabaseName(m_database);
         db.setHostName(QString());
@@ -134,6 +139,30 @@ void DbConnection::configure(QSqlDatabase &db) const
     db.setConnectOptions(options);
     db.setUserName(m_user);
     db.setPassword(m_password);
+}
+
+QString DbConnection::waitOptions(const WaitLimits &limits)
+{
+    // libpq's: TCP keepalives and a user timeout notice a peer that is gone;
+    // the server's own limits (set for the session at its start) end a lock
+    // wait or a statement.
+    QString options;
+    if (limits.deadPeerSeconds > 0) {
+        const int idle = std::max(1, limits.deadPeerSeconds / 2);
+        const int interval = std::max(1, limits.deadPeerSeconds / 6);
+        options += QStringLiteral("keepalives=1;keepalives_idle=%1;keepalives_interval=%2;keepalives_count=3;tcp_user_timeout=%3;")
+                       .arg(idle)
+                       .arg(interval)
+                       .arg(qint64(limits.deadPeerSeconds) * 1000);
+    }
+    QStringList server;
+    if (limits.lockSeconds > 0)
+        server << QStringLiteral("-c lock_timeout=%1").arg(qint64(limits.lockSeconds) * 1000);
+    if (limits.statementSeconds > 0)
+        server << QStringLiteral("-c statement_timeout=%1").arg(qint64(limits.statementSeconds) * 1000);
+    if (!server.isEmpty())
+        options += connectOption(QStringLiteral("options"), server.join(QLatin1Char(' '))) + QLatin1Char(';');
+    return options;
 }
 
 QString DbConnection::connectOption(const QString &key, const QString &value)
@@ -193,7 +222,7 @@ void DbConnection::open()
 
 QStringList DbConnection::signature() const
 {
-    QStringList parts{m_driver, m_database, m_user, m_password, QString::number(m_connectTimeout)};
+    QStringList parts{m_driver, m_database, m_user, m_password, QString::number(m_connectTimeout), waitOptions(m_waitLimits)};
     for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
         parts << it.key() << it.value().second;
     return parts;

@@ -43,6 +43,18 @@ public:
     void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
     int connectTimeout() const { return m_connectTimeout; }
 
+    // How long a session of this connection waits, so that nothing waits for
+    // ever: for a lock another session holds, for one statement, and for a
+    // server or network that stopped answering (0: no limit of the module's).
+    struct WaitLimits
+    {
+        int lockSeconds = 0;
+        int statementSeconds = 0;
+        int deadPeerSeconds = 0;
+    };
+    void setWaitLimits(const WaitLimits &limits) { m_waitLimits = limits; }
+    WaitLimits waitLimits() const { return m_waitLimits; }
+
     /// An extra named parameter, kept with the connection's parameters; names ignore letter case.
     void setParam(const QString &name, const QString &value);
     void removeParam(const QString &name);
@@ -117,6 +129,7 @@ private:
     QStringList signature() const;
     /// key='value' for libpq's connection string; refuses what it cannot carry.
     static QString connectOption(const QString &key, const QString &value);
+    static QString waitOptions(const WaitLimits &limits);
 
     QString m_connectionName;
     QString m_driver;
@@ -129,6 +142,7 @@ private:
     std::function<void(const QString &)> m_trace;
     bool m_inTransaction = false;
     int m_connectTimeout = 0;
+    WaitLimits m_waitLimits;
     QStringList m_openedWith;
     QSet<DbQuery *> m_queries;
     DbQuery *m_streaming = nullptr;

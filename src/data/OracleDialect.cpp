@@ -102,6 +102,25 @@ QString OracleDialect::enableRole(const QString &role, const QString &password) 
     return QStringLiteral("SET ROLE %1 IDENTIFIED BY %2").arg(role, password);
 }
 
+// DBMS_LOCK's user lock, held by the session (release_on_commit false) so
+// that it outlives the run's commits; timeout 0: a busy lock answers at once
+// (result 1), and one this session already holds (4) counts as taken.
+QString OracleDialect::takeRunLock() const
+{
+    return QStringLiteral("DECLARE h VARCHAR2(128); r INTEGER; BEGIN"
+                          " DBMS_LOCK.ALLOCATE_UNIQUE('NEOGRID_RUN_' || TO_CHAR(:empresa), h);"
+                          " r := DBMS_LOCK.REQUEST(h, DBMS_LOCK.X_MODE, 0, FALSE);"
+                          " IF r NOT IN (0, 4) THEN RAISE_APPLICATION_ERROR(-20001, '%1'); END IF; END;")
+        .arg(QLatin1String(kRunLockBusy));
+}
+
+QString OracleDialect::releaseRunLock() const
+{
+    return QStringLiteral("DECLARE h VARCHAR2(128); r INTEGER; BEGIN"
+                          " DBMS_LOCK.ALLOCATE_UNIQUE('NEOGRID_RUN_' || TO_CHAR(:empresa), h);"
+                          " r := DBMS_LOCK.RELEASE(h); END;");
+}
+
 QString OracleDialect::callProcedure(const QString &name, const QStringList &arguments) const
 {
     const QString call = arguments.isEmpty() ? name : QStringLiteral("%1(%2)").arg(name, arguments.join(QLatin1Char(',')));

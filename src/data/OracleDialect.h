@@ -26,6 +26,9 @@ public:
 
     QString enableRole(const QString &role, const QString &password) const override;
     bool roleRefusalIsResult() const override { return false; }
+    QString takeRunLock() const override;
+    bool runLockBusyIsResult() const override { return false; }
+    QString releaseRunLock() const override;
     QString callProcedure(const QString &name, const QStringList &arguments) const override;
 
     QString functionCall(const QString &name) const override;

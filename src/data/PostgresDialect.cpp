@@ -102,6 +102,18 @@ QString PostgresDialect::enableRole(const QString &role, const QString &) const
     return QStringLiteral("SELECT telka.set_role('%1', :role_password)").arg(role);
 }
 
+// A session-level advisory lock: it outlives the run's commits and goes with the session.
+QString PostgresDialect::takeRunLock() const
+{
+    return QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(hashtext('neogrid.run'), CAST(:empresa AS integer)) THEN 1 ELSE 0 END"
+                          " AS livre");
+}
+
+QString PostgresDialect::releaseRunLock() const
+{
+    return QStringLiteral("SELECT pg_advisory_unlock(hashtext('neogrid.run'), CAST(:empresa AS integer)) AS liberado");
+}
+
 QString PostgresDialect::callProcedure(const QString &name, const QStringList &arguments) const
 {
     // The stand-in's procedures are functions returning void: QPSQL prepares

@@ -30,6 +30,9 @@ public:
     QString enableRole(const QString &role, const QString &password) const override;
     /// telka.set_role returns the Oracle message of a refusal: nothing carrying the password fails in the server's log.
     bool roleRefusalIsResult() const override { return true; }
+    QString takeRunLock() const override;
+    bool runLockBusyIsResult() const override { return true; }
+    QString releaseRunLock() const override;
     QString callProcedure(const QString &name, const QStringList &arguments) const override;
 
     QString functionCall(const QString &name) const override;

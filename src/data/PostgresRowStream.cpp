@@ -18,11 +18,14 @@ ResultPtr owned(PGresult *result) { return ResultPtr(result, &PQclear); }
 DbError qpsqlError(const char *what, PGconn *connection, const PGresult *result)
 {
     QString message = QString::fromUtf8(PQerrorMessage(connection));
+    QString waited;
     if (result) {
         const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
         message += QStringLiteral("(%1)").arg(QString::fromLatin1(state ? state : ""));
+        waited = DriverWording::waitLimitReached(QString::fromLatin1(state ? state : ""), message);
     }
-    return DbError(DriverWording::portuguese(QLatin1String("QPSQL: ") + QLatin1String(what)) + QLatin1String(": ") + message.trimmed());
+    return DbError(waited + DriverWording::portuguese(QLatin1String("QPSQL: ") + QLatin1String(what)) + QLatin1String(": ")
+                   + message.trimmed());
 }
 
 // The field QPSQL describes for a result column.

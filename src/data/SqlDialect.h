@@ -61,6 +61,17 @@ public:
     /// True when the role statement answers a refusal as its result (a
     /// text, empty when the role was enabled) instead of failing.
     virtual bool roleRefusalIsResult() const = 0;
+    /// Takes, without waiting, the lock that lets one run at a time write a
+    /// company's files (:empresa, across sessions and machines), held by the
+    /// session until released. With runLockBusyIsResult() the statement
+    /// answers one row whose first column is 1 when taken and 0 when another
+    /// session holds it; otherwise it fails with kRunLockBusy in its message.
+    virtual QString takeRunLock() const = 0;
+    virtual bool runLockBusyIsResult() const = 0;
+    /// Gives back what takeRunLock() took (:empresa).
+    virtual QString releaseRunLock() const = 0;
+    static constexpr const char *kRunLockBusy = "NEOGRID_RUN_BUSY";
+
     /// Calls a stored procedure; `arguments` are SQL expressions (":empresa").
     virtual QString callProcedure(const QString &name, const QStringList &arguments = {}) const = 0;
 

@@ -3,6 +3,7 @@
 #include "AnsiCodePage.h"
 #include "ModuleError.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -13,6 +14,16 @@ bool ExportFile::isAbsoluteFolder(const QString &folder)
     return absolute.match(folder).hasMatch();
 #else
     return folder.startsWith(QLatin1Char('/'));
+#endif
+}
+
+QString ExportFile::identity(const QString &path)
+{
+    const QString clean = QDir::cleanPath(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
+#ifdef _WIN32
+    return clean.toLower();
+#else
+    return clean;
 #endif
 }
 

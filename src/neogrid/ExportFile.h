@@ -21,6 +21,9 @@ public:
     /// on Windows a drive letter ("C:\\") or a network share ("\\\\server\\share"),
     /// elsewhere a path from the root.
     static bool isAbsoluteFolder(const QString &folder);
+    /// One text per file whatever the spelling of its path: separators, "."
+    /// and "..", and on Windows letter case.
+    static QString identity(const QString &path);
 
     /// Starts the temporary file for `path`; throws IoError naming the full
     /// path and the system's reason when it cannot be created.

@@ -1,16 +1,20 @@
 #include "IntegracaoNeoGridDataModule.h"
 
+#include "CompanyRunLock.h"
 #include "DatabaseHelpers.h"
 #include "DbConnection.h"
 #include "ExportFile.h"
 #include "HostObjects.h"
 #include "ModuleError.h"
 #include "Notices.h"
+#include "RunFiles.h"
 #include "SellOutQueries.h"
 #include "SqlDialect.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace {
 
@@ -44,6 +48,14 @@ QString TF_IntegracaoNeoGridDataModule::singleLine(const QString &message)
     QString line = message.trimmed();
     line.replace(breaks, QStringLiteral(" "));
     return line;
+}
+
+QStringList TF_IntegracaoNeoGridDataModule::filePaths(const SelectedCompany &company)
+{
+    QStringList paths;
+    for (const QString &name : company.fileNames)
+        paths << ExportFile::joinPath(company.folder, name);
+    return paths;
 }
 
 void TF_IntegracaoNeoGridDataModule::requireFolder(const QString &folder)
@@ -99,6 +111,7 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
                                                                        const QDate &data_final, bool Automatico)
 {
     QVector<CompanyOutcome> outcomes;
+    RunFiles written;
     // Read the companies first: the writers need the connection for themselves.
     for (const SelectedCompany &company : selectCompanies(codigo_empresa, data_final)) {
         CompanyOutcome outcome;
@@ -110,8 +123,11 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
             m_observer->companyStarted(outcome.codigoEmpresa, outcome.folder);
 
         m_filesOfCompany.clear();
+        std::optional<CompanyRunLock> runLock; // held until the history row is written
         try {
+            runLock.emplace(*Q_EmpresaSelecionada.connection(), outcome.codigoEmpresa);
             requireFolder(outcome.folder);
+            written.requireUnwritten(filePaths(company), outcome.codigoEmpresa);
             gerar_arquivo_produtos(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Produtos));
             gerar_arquivo_cds(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Cds));
             gerar_arquivo_estoque(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Estoque), data_inicial, data_final);
@@ -122,6 +138,7 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
             outcome.message = QStringLiteral("Erro: ") + singleLine(e.message());
         }
         outcome.files = m_filesOfCompany;
+        written.add(outcome.files, outcome.codigoEmpresa);
 
         // The history row is a record of the run, not part of it: its failure leaves the
         // outcome as it is, but is kept for callers that must make it visible.

@@ -85,6 +85,8 @@ public:
         QString folder;
         QStringList fileNames; // one per FileKind
     };
+    /// The paths of a company's five files, in the layouts' order.
+    static QStringList filePaths(const SelectedCompany &company);
     /// The companies of a run, read at once (the query is closed again).
     QVector<SelectedCompany> selectCompanies(int codigo_empresa, const QDate &data_final);
     /// Writes one file of a company into its temporary file, not yet committed; throws ModuleError.

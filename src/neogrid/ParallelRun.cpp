@@ -1,9 +1,11 @@
 #include "ParallelRun.h"
 
+#include "CompanyRunLock.h"
 #include "DbConnection.h"
 #include "ExportFile.h"
 #include "GlobalLibrary.h"
 #include "ModuleError.h"
+#include "RunFiles.h"
 
 #include <QThread>
 
@@ -46,6 +48,20 @@ QVector<CompanyOutcome> ParallelRun::gerar_arquivos(int codigo_empresa, const QD
     for (auto &company : results)
         company.resize(kKinds);
     std::vector<std::atomic<bool>> failed(size_t(companies.size()));
+    // Each company's run lock, taken by the main session before any file is
+    // written and held until its history row: a company another run holds
+    // writes nothing.
+    std::vector<std::unique_ptr<CompanyRunLock>> runLocks(size_t(companies.size()));
+    QStringList lockErrors;
+    for (int c = 0; c < companies.size(); ++c) {
+        lockErrors << QString();
+        try {
+            runLocks[size_t(c)] = std::make_unique<CompanyRunLock>(m_connection, companies.at(c).codigoEmpresa);
+        } catch (const ModuleError &e) {
+            lockErrors[c] = TF_IntegracaoNeoGridDataModule::singleLine(e.message());
+            failed[size_t(c)] = true;
+        }
+    }
     std::atomic<int> next{0};
     // Guards `done` of every result: the main thread commits a company as
     // soon as all its files are done, while the workers go on with the next.
@@ -104,6 +120,7 @@ QVector<CompanyOutcome> ParallelRun::gerar_arquivos(int codigo_empresa, const QD
     // them, each company once its files are done: a complete file waits for
     // its commit with no more than its open temporary file.
     QVector<CompanyOutcome> outcomes;
+    RunFiles written;
     for (int c = 0; c < companies.size(); ++c) {
         const auto &company = companies.at(c);
         {
@@ -118,6 +135,13 @@ QVector<CompanyOutcome> ParallelRun::gerar_arquivos(int codigo_empresa, const QD
         outcome.folder = company.folder;
         if (m_observer)
             m_observer->companyStarted(outcome.codigoEmpresa, outcome.folder);
+        try {
+            if (!lockErrors.at(c).isEmpty())
+                throw ModuleError(lockErrors.at(c));
+            written.requireUnwritten(TF_IntegracaoNeoGridDataModule::filePaths(company), company.codigoEmpresa);
+        } catch (const ModuleError &e) {
+            outcome.message = QStringLiteral("Erro: ") + TF_IntegracaoNeoGridDataModule::singleLine(e.message());
+        }
         for (int k = 0; k < kKinds && outcome.succeeded(); ++k) {
             FileResult &result = results[size_t(c)][size_t(k)];
             if (!result.file) {
@@ -131,10 +155,12 @@ QVector<CompanyOutcome> ParallelRun::gerar_arquivos(int codigo_empresa, const QD
                 outcome.message = QStringLiteral("Erro: ") + TF_IntegracaoNeoGridDataModule::singleLine(e.message());
             }
         }
+        written.add(outcome.files, outcome.codigoEmpresa);
         for (int k = 0; k < kKinds; ++k)
             results[size_t(c)][size_t(k)].file.reset(); // what was not committed goes, its temporary file with it
         outcome.historyError =
             main.recordHistory(company.code, company.folder, data_inicial, data_final, true, outcome.message);
+        runLocks[size_t(c)].reset();
         if (m_observer)
             m_observer->companyFinished(outcome);
         outcomes.append(outcome);

@@ -29,7 +29,10 @@ TGlobal_Library::TGlobal_Library(QObject *parent)
 {
     const QString driver = driverName();
     m_dbx->setDriverName(driver);
-    m_dbx->setBeforeConnect([](DbConnection &connection) { connection.setConnectTimeout(connectTimeout()); });
+    m_dbx->setBeforeConnect([](DbConnection &connection) {
+        connection.setConnectTimeout(connectTimeout());
+        connection.setWaitLimits(waitLimits());
+    });
     m_dbx->setAfterConnect(&TGlobal_Library::DBXConnectionAfterConnect);
     // The second connection stays closed; were it opened, it would take the
     // shared connection's parameters and run the same session set-up.
@@ -45,16 +48,41 @@ TGlobal_Library::~TGlobal_Library()
     m_dbx->close();
 }
 
-int TGlobal_Library::connectTimeout()
+namespace {
+
+// A setting in seconds: its default when absent, else a whole number in range.
+int secondsSetting(const char *name, int byDefault, int most)
 {
-    const QString text = qEnvironmentVariable("NEOGRID_CONNECT_TIMEOUT").trimmed();
+    const QString text = qEnvironmentVariable(name).trimmed();
     if (text.isEmpty())
-        return 15;
+        return byDefault;
     bool ok = false;
     const int seconds = text.toInt(&ok);
-    if (!ok || seconds < 1 || seconds > 3600)
-        throw DbError(QStringLiteral("NEOGRID_CONNECT_TIMEOUT deve ser um número de segundos de 1 a 3600, não '%1'.").arg(text));
+    if (!ok || seconds < 1 || seconds > most)
+        throw DbError(QStringLiteral("%1 deve ser um número de segundos de 1 a %2, não '%3'.").arg(QLatin1String(name)).arg(most).arg(text));
     return seconds;
+}
+
+} // namespace
+
+int TGlobal_Library::connectTimeout()
+{
+    return secondsSetting("NEOGRID_CONNECT_TIMEOUT", 15, 3600);
+}
+
+DbConnection::WaitLimits TGlobal_Library::waitLimits()
+{
+    DbConnection::WaitLimits limits;
+    // A lock another session holds (the ERP saving a company, a maintenance
+    // job): tens of seconds, then a clear error instead of a frozen screen.
+    limits.lockSeconds = secondsSetting("NEOGRID_LOCK_TIMEOUT", 30, 3600);
+    // One statement: the heaviest of the benchmark's 1,000,000-item month
+    // (the sales) takes about 8 s here; ten minutes leave room for a company
+    // ten times larger on a busy server, and end a runaway statement.
+    limits.statementSeconds = secondsSetting("NEOGRID_STATEMENT_TIMEOUT", 600, 86400);
+    // A server or network that stopped answering: noticed within a minute.
+    limits.deadPeerSeconds = secondsSetting("NEOGRID_DEAD_PEER_TIMEOUT", 60, 3600);
+    return limits;
 }
 
 QString TGlobal_Library::driverName()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DbConnection.h"
+
 #include <QObject>
 #include <QString>
 
@@ -47,6 +49,11 @@ public:
     /// NEOGRID_CONNECT_TIMEOUT: the longest wait for the server while
     /// connecting, in seconds (15 when unset); throws when it is no such number.
     static int connectTimeout();
+    /// NEOGRID_LOCK_TIMEOUT (30 s when unset), NEOGRID_STATEMENT_TIMEOUT
+    /// (600 s) and NEOGRID_DEAD_PEER_TIMEOUT (60 s): how long every session
+    /// of the module waits for a lock, a statement and a silent server;
+    /// throws when a setting is no such number.
+    static DbConnection::WaitLimits waitLimits();
     /// NEOGRID_DRIVER, or QOCI (the host's Oracle database) when unset.
     static QString driverName();
     /// The largest company code (the company column holds four digits).

@@ -392,6 +392,84 @@ private slots:
 
     // Several sessions at once give the outcome of a sequential run: the same
     // bytes, the same files kept and discarded, the same history, failures included.
+    // Companies 12 and 123 both name their files "12_..."; in one folder the
+    // later one of the run fails instead of overwriting the earlier one's
+    // files, sequential or parallel.
+    void filesOfAnotherCompanyOfTheRunAreNotOverwritten_data()
+    {
+        QTest::addColumn<int>("jobs");
+        QTest::newRow("sequential") << 1;
+        QTest::newRow("parallel") << 3;
+    }
+
+    void filesOfAnotherCompanyOfTheRunAreNotOverwritten()
+    {
+        QFETCH(int, jobs);
+        m_db->adminExec(QStringLiteral(
+            "insert into telka_fis.empresa (codigo_empresa, cgc, razao_social, utiliza_integracao_neogrid, integracao_neogrid_caminho,"
+            " integracao_neogrid_fornec) values (12, '12.000.000/0001-12', 'Empresa Doze', 1, '%1', 10);"
+            "insert into telka_ven.produto_neogrid values (6, 12, 3, 1);").arg(folder(123)));
+        const auto remove = qScopeGuard([this] {
+            m_db->adminExec(QStringLiteral("delete from telka_ven.produto_neogrid where codigo_empresa = 12;"
+                                           "delete from telka_fis.empresa where codigo_empresa = 12;"));
+        });
+        QVector<CompanyOutcome> outcomes;
+        if (jobs == 1) {
+            outcomes = run(0, true);
+        } else {
+            ParallelRun parallel(*m_connection, jobs);
+            outcomes = parallel.gerar_arquivos(0, m_from, m_to);
+        }
+        QCOMPARE(outcomes.size(), 4);
+        QCOMPARE(outcomes.at(2).codigoEmpresa, 12);
+        QVERIFY2(outcomes.at(2).succeeded(), qPrintable(outcomes.at(2).message));
+        const CompanyOutcome &later = outcomes.at(3);
+        QCOMPARE(later.codigoEmpresa, 123);
+        const QString cadprod = QDir(folder(123)).filePath(QStringLiteral("12_ACC_CADPROD_20240331.txt"));
+        QCOMPARE(later.message, QStringLiteral("Erro: Arquivo já gravado pela empresa 12 nesta execução: \"%1\".")
+                                    .arg(ExportFile::joinPath(folder(123), QStringLiteral("12_ACC_CADPROD_20240331.txt"))));
+        QVERIFY(later.files.isEmpty());
+        QVERIFY(fileBytes(QDir(folder(123)).filePath(QStringLiteral("12_ACC_CADSITE_20240331.txt"))).contains("Empresa Doze"));
+        QVERIFY(fileBytes(cadprod).startsWith("H;12.000.000/0001-12;"));
+        QCOMPARE(filesIn(folder(123)).size(), 5); // no temporary file left
+    }
+
+    // One run per company at a time, across sessions: a company whose lock
+    // another session holds fails at once, writes nothing and says why in
+    // its history row; the other companies run.
+    void companyBeingExportedElsewhereFailsAtOnce_data()
+    {
+        QTest::addColumn<int>("jobs");
+        QTest::newRow("sequential") << 1;
+        QTest::newRow("parallel") << 3;
+    }
+
+    void companyBeingExportedElsewhereFailsAtOnce()
+    {
+        QFETCH(int, jobs);
+        m_db->adminExec(QStringLiteral("select pg_advisory_lock(hashtext('neogrid.run'), 7)")); // another run's session
+        const auto release = qScopeGuard([this] { m_db->adminExec(QStringLiteral("select pg_advisory_unlock_all()")); });
+        QVector<CompanyOutcome> outcomes;
+        if (jobs == 1) {
+            outcomes = run(0, true);
+        } else {
+            ParallelRun parallel(*m_connection, jobs);
+            outcomes = parallel.gerar_arquivos(0, m_from, m_to);
+        }
+        QCOMPARE(outcomes.size(), 3);
+        const QString busy = QStringLiteral("Erro: Outra execução está gerando os arquivos da empresa 7 neste momento");
+        QVERIFY2(outcomes.at(0).message.startsWith(busy), qPrintable(outcomes.at(0).message));
+        QVERIFY(outcomes.at(0).files.isEmpty());
+        QCOMPARE(filesIn(folder(7)), QStringList());
+        QVERIFY(outcomes.at(1).succeeded() && outcomes.at(2).succeeded());
+        QCOMPARE(historyRows(QStringLiteral("codigo_empresa = 7 and mensagem_integracao like '%1%'").arg(busy)), 1);
+
+        // Once the other run is done, the company runs, and a run leaves no lock behind.
+        m_db->adminExec(QStringLiteral("select pg_advisory_unlock_all()"));
+        QVERIFY(run(7, true).first().succeeded());
+        QCOMPARE(m_db->adminValue(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory'")).toInt(), 0);
+    }
+
     void parallelRunMatchesTheSequentialRun()
     {
         breakStockOfMaterial12();

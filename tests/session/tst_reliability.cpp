@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -77,6 +78,62 @@ private slots:
         qputenv("NEOGRID_CONNECT_TIMEOUT", "soon");
         QVERIFY(errorOf([&] { lib->DBXConnection().open(); }).contains(QStringLiteral("NEOGRID_CONNECT_TIMEOUT deve ser um número de segundos")));
         qunsetenv("NEOGRID_CONNECT_TIMEOUT");
+    }
+
+    // Every session waits within its limits: for a lock another session
+    // holds on a table the module reads or writes, and for one statement; a
+    // clear error says what was waited for. Buffered and streamed reading alike.
+    void waitsEndWithinTheirLimits()
+    {
+        qputenv("NEOGRID_LOCK_TIMEOUT", "1");
+        qputenv("NEOGRID_STATEMENT_TIMEOUT", "2");
+        const auto unset = qScopeGuard([] {
+            qunsetenv("NEOGRID_LOCK_TIMEOUT");
+            qunsetenv("NEOGRID_STATEMENT_TIMEOUT");
+        });
+        auto lib = library(m_db->uri());
+        lib->DBXConnection().open();
+        QSqlDatabase admin = adminSession(QStringLiteral("table-lock-holder"));
+        QVERIFY(admin.open());
+        QSqlQuery hold(admin);
+        QVERIFY(hold.exec(QStringLiteral("begin")));
+        for (const char *table : {"telka_fis.empresa", "telka_ven.historico_neogrid", "telka.role_secret"})
+            QVERIFY(hold.exec(QStringLiteral("lock table %1 in access exclusive mode").arg(QLatin1String(table))));
+        for (const bool streamed : {false, true}) {
+            for (const char *statement : {"select count(*) from telka_fis.empresa",
+                                          "insert into telka_ven.historico_neogrid (id_historico_neogrid) values (-1)"}) {
+                DbQuery q(&lib->DBXConnection());
+                q.setUniDirectional(streamed && QByteArray(statement).startsWith("select"));
+                q.setSql({QLatin1String(statement)});
+                QElapsedTimer clock;
+                clock.start();
+                const QString error = errorOf([&] { QByteArray(statement).startsWith("select") ? q.open() : q.execSql(); });
+                QVERIFY2(clock.elapsed() < 10000, statement);
+                QVERIFY2(error.startsWith(QStringLiteral("Tempo de espera esgotado: outra sessão mantém bloqueado")), qPrintable(error));
+                QVERIFY2(error.contains(QLatin1String("lock timeout")), qPrintable(error));
+            }
+        }
+        // A new session's set-up reads the role's secret: the same bound.
+        auto another = library(m_db->uri());
+        QElapsedTimer clock;
+        clock.start();
+        const QString setUp = errorOf([&] { another->DBXConnection().open(); });
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(setUp));
+        QVERIFY2(setUp.contains(QLatin1String("lock timeout")), qPrintable(setUp));
+        QVERIFY(hold.exec(QStringLiteral("rollback")));
+        admin.close();
+
+        DbQuery slow(&lib->DBXConnection());
+        slow.setSql({QStringLiteral("select pg_sleep(30) as dorme")});
+        clock.restart();
+        const QString statement = errorOf([&] { slow.open(); });
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(statement));
+        QVERIFY2(statement.startsWith(QStringLiteral("Tempo limite do comando esgotado (limite NEOGRID_STATEMENT_TIMEOUT).")),
+                 qPrintable(statement));
+
+        qputenv("NEOGRID_LOCK_TIMEOUT", "logo");
+        QVERIFY(errorOf([&] { library(m_db->uri())->DBXConnection().open(); })
+                    .contains(QStringLiteral("NEOGRID_LOCK_TIMEOUT deve ser um número de segundos de 1 a 3600, não 'logo'.")));
     }
 
     // Another session holding the set-up's lock: the set-up gives up instead of waiting for ever.
