@@ -427,7 +427,7 @@ private slots:
         QCOMPARE(later.codigoEmpresa, 123);
         const QString cadprod = QDir(folder(123)).filePath(QStringLiteral("12_ACC_CADPROD_20240331.txt"));
         QCOMPARE(later.message, QStringLiteral("Erro: Arquivo já gravado pela empresa 12 nesta execução: \"%1\".")
-                                    .arg(ExportFile::joinPath(folder(123), QStringLiteral("12_ACC_CADPROD_20240331.txt"))));
+                                    .arg(folder(123) + QStringLiteral("/12_ACC_CADPROD_20240331.txt"))); // 123's folder ends with "/"
         QVERIFY(later.files.isEmpty());
         QVERIFY(fileBytes(QDir(folder(123)).filePath(QStringLiteral("12_ACC_CADSITE_20240331.txt"))).contains("Empresa Doze"));
         QVERIFY(fileBytes(cadprod).startsWith("H;12.000.000/0001-12;"));

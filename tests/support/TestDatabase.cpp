@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "DbQuery.h"
+#include "SecretStatement.h"
 #include "SqlDialect.h"
 
 #include <QSqlDatabase>
@@ -133,12 +134,14 @@ std::unique_ptr<DbConnection> TestDatabase::connection(bool enableRole) const
     c->setPassword(requiredEnv("NEOGRID_PASSWORD"));
     if (enableRole) {
         const QString rolePassword = requiredEnv("NEOGRID_ROLE_PASSWORD");
+        // As the module's session set-up does: the password bound by libpq
+        // itself, never written into a statement's text (another suite
+        // running meanwhile samples pg_stat_activity for secrets).
         c->setAfterConnect([rolePassword](DbConnection &conn) {
-            DbQuery role(&conn);
-            role.setSecret(true);
-            role.setSql({conn.dialect().enableRole(QStringLiteral("TELKA_USER"), rolePassword)});
-            role.paramByName(QStringLiteral("role_password")).setText(rolePassword);
-            role.execSql();
+            const QString refusal = SecretStatement::value(conn, conn.dialect().enableRole(QStringLiteral("TELKA_USER"), rolePassword),
+                                                           {{QStringLiteral("role_password"), rolePassword}});
+            if (!refusal.isEmpty())
+                throw DbError(refusal);
         });
     }
     return c;
