@@ -208,6 +208,7 @@ void DbConnection::open()
     }
     db.setPassword(QString()); // the connection keeps it; Qt's copy is not needed once open
     m_openedWith = signature();
+    ++m_sessionNumber;
     m_inTransaction = false;
     m_tables.clear();
     if (m_afterConnect) {
@@ -315,6 +316,20 @@ void DbConnection::checkFreeFor(const DbQuery *query) const
     }
 }
 
+void DbConnection::reopenIfLost()
+{
+    if (!isOpen()) {
+        open();
+        return;
+    }
+    checkFreeFor(nullptr);
+    QSqlQuery probe(database());
+    if (probe.exec(QStringLiteral("SELECT 1") + dialect().fromDual()))
+        return;
+    close();
+    open(); // the session set-up runs again; a failure here is the real cause
+}
+
 const DbConnection::TableInfo &DbConnection::tableInfo(const QString &table)
 {
     const QString key = table.toUpper();
@@ -325,8 +340,14 @@ const DbConnection::TableInfo &DbConnection::tableInfo(const QString &table)
     checkFreeFor(nullptr);
     QSqlDatabase db = database();
     const QSqlRecord record = db.record(table);
-    if (record.isEmpty())
+    if (record.isEmpty()) {
+        // Qt's driver answers a lost session with an empty record too: its
+        // own error is the real cause then.
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT 1") + dialect().fromDual()))
+            throw DbError::fromSql(probe.lastError());
         throw DbError(QStringLiteral("Tabela '%1' não encontrada ou sem colunas.").arg(table));
+    }
     TableInfo info;
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField f = record.field(i);

@@ -80,6 +80,13 @@ public:
     /// Closes every query on the connection, then the connection.
     void close();
     bool isOpen() const;
+    /// Makes sure the session still answers: a session lost meanwhile (a
+    /// server restart, a killed session while the connection idled) is
+    /// closed and opened again, with its set-up. Throws when it cannot be.
+    void reopenIfLost();
+    /// Counts the sessions this connection has opened: what a session holds
+    /// (its locks) is gone once the number has changed.
+    quint64 sessionNumber() const { return m_sessionNumber; }
     /// True when the parameters differ from those of the current opening.
     bool parametersChangedSinceOpen() const { return isOpen() && signature() != m_openedWith; }
 
@@ -143,6 +150,7 @@ private:
     bool m_inTransaction = false;
     int m_connectTimeout = 0;
     WaitLimits m_waitLimits;
+    quint64 m_sessionNumber = 0;
     QStringList m_openedWith;
     QSet<DbQuery *> m_queries;
     DbQuery *m_streaming = nullptr;

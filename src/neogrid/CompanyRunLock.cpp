@@ -28,6 +28,7 @@ CompanyRunLock::CompanyRunLock(DbConnection &connection, int company)
         take.open();
         if (take.field(0).asInteger() != 1)
             throw busy(company);
+        m_session = connection.sessionNumber();
         return;
     }
     try {
@@ -37,16 +38,19 @@ CompanyRunLock::CompanyRunLock(DbConnection &connection, int company)
             throw busy(company);
         throw;
     }
+    m_session = connection.sessionNumber();
 }
 
 CompanyRunLock::~CompanyRunLock()
 {
+    if (!m_connection.isOpen() || m_connection.sessionNumber() != m_session)
+        return; // the session that held the lock is gone, and the lock with it
     try {
         DbQuery release(&m_connection);
         release.setSql({m_connection.dialect().releaseRunLock()});
         release.paramByName(QStringLiteral("empresa")).setFloat(m_company);
         release.execSql();
     } catch (...) {
-        // the session is gone, and its lock with it
+        // lost just now: the lock went with the session
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class DbConnection;
 
 // One run at a time writes a company's files, across processes and
@@ -22,4 +24,5 @@ public:
 private:
     DbConnection &m_connection;
     int m_company;
+    quint64 m_session = 0; // the session that holds the lock
 };

@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -468,6 +469,44 @@ private slots:
         m_db->adminExec(QStringLiteral("select pg_advisory_unlock_all()"));
         QVERIFY(run(7, true).first().succeeded());
         QCOMPARE(m_db->adminValue(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory'")).toInt(), 0);
+    }
+
+    // With --jobs the main session idles while the workers write; killed
+    // meanwhile, it is opened again for the history rows, which are all written.
+    void parallelRunReopensItsLostMainSession()
+    {
+        DbQuery pidQuery(m_connection.get());
+        pidQuery.setSql({QStringLiteral("select pg_backend_pid() as pid")});
+        pidQuery.open();
+        const int pid = int(pidQuery.field(0).asInteger());
+        pidQuery.close();
+        struct Killer : RunObserver
+        {
+            const TestDatabase *db;
+            int pid;
+            bool done = false;
+            void companyStarted(int, const QString &) override
+            {
+                if (done)
+                    return;
+                done = true;
+                db->adminExec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+                while (db->adminValue(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid)).toInt() > 0)
+                    QThread::msleep(10);
+            }
+        } killer;
+        killer.db = m_db.get();
+        killer.pid = pid;
+        ParallelRun parallel(*m_connection, 2);
+        parallel.setObserver(&killer);
+        const QVector<CompanyOutcome> outcomes = parallel.gerar_arquivos(0, m_from, m_to);
+        QVERIFY(killer.done);
+        QCOMPARE(outcomes.size(), 3);
+        for (const CompanyOutcome &o : outcomes) {
+            QVERIFY2(o.succeeded(), qPrintable(o.message));
+            QVERIFY2(o.historyError.isEmpty(), qPrintable(o.historyError));
+        }
+        QCOMPARE(historyRows(QStringLiteral("mensagem_integracao is null")), 3);
     }
 
     void parallelRunMatchesTheSequentialRun()
