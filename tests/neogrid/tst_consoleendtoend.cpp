@@ -8,6 +8,7 @@
 #include "AnsiCodePage.h"
 #include "DemoData.h"
 #include "ModalScript.h"
+#include "ModuleLibrary.h"
 #include "neogrid_module.h"
 
 #include <QAbstractButton>
@@ -80,10 +81,7 @@ class ConsoleEndToEndTest : public QObject
     template <typename F>
     F function(const char *name)
     {
-        auto f = reinterpret_cast<F>(m_library.resolve(name));
-        if (!f)
-            qFatal("the library lacks %s", name);
-        return f;
+        return moduleExport<F>(m_library, name);
     }
 
     QVariant value(const QString &sql) const { return m_db->adminValue(sql); }

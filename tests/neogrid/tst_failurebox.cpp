@@ -6,6 +6,7 @@
 
 #include "AnsiCodePage.h"
 #include "TestDatabase.h"
+#include "ModuleLibrary.h"
 #include "neogrid_module.h"
 
 #include <QAbstractButton>
@@ -25,10 +26,7 @@ class FailureBoxTest : public QObject
     template <typename F>
     F function(const char *name)
     {
-        auto f = reinterpret_cast<F>(m_library.resolve(name));
-        if (!f)
-            qFatal("the library lacks %s", name);
-        return f;
+        return moduleExport<F>(m_library, name);
     }
 
     // Closes every error box that appears while `call` runs, keeping its text.

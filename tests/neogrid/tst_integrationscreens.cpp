@@ -642,14 +642,6 @@ private slots:
     void permissionFlagsLockTheScreenBeforeEditing()
     {
         qputenv("NEOGRID_MANUAL_RUN", "1");
-        auto setPermissions = [this](int noInsert, int noUpdate, int noDelete) {
-            m_db->adminExec(QStringLiteral("delete from telka.usuario_permissao;"
-                                           "insert into telka.usuario_permissao values ('%1', %2, %3, %4)")
-                                .arg(TestDatabase::requiredEnv("NEOGRID_TEST_USER"))
-                                .arg(noInsert)
-                                .arg(noUpdate)
-                                .arg(noDelete));
-        };
         const auto restore = qScopeGuard([this] {
             qunsetenv("NEOGRID_MANUAL_RUN");
             m_db->adminExec(QStringLiteral("delete from telka.usuario_permissao"));
@@ -665,7 +657,7 @@ private slots:
         };
         const QList<bool> everything(10, true);
 
-        setPermissions(0, 1, 0);
+        m_db->setUserPermissions(0, 1, 0);
         consoleOn(1);
         withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) {
             QCOMPARE(stateOf(screen), QList<bool>({false, false, false, false, false, false, false, false, true, true}));
@@ -678,12 +670,12 @@ private slots:
         QCOMPARE(value("select integracao_neogrid_caminho from telka_fis.empresa where codigo_empresa = 1"), folderBefore);
         QVERIFY(m_notices.shown().isEmpty()); // nothing refused late
 
-        setPermissions(1, 0, 1);
+        m_db->setUserPermissions(1, 0, 1);
         withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) {
             QCOMPARE(stateOf(screen), QList<bool>({true, true, true, true, true, true, true, true, false, false}));
         });
 
-        setPermissions(0, 0, 0);
+        m_db->setUserPermissions(0, 0, 0);
         withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) { QCOMPARE(stateOf(screen), everything); });
     }
 

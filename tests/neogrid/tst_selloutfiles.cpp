@@ -47,6 +47,22 @@ class SellOutFilesTest : public QObject
         return module.gerar_arquivos(company, m_from, m_to, automatic);
     }
 
+    // Every company of the run, sequential (jobs 1) or in parallel.
+    QVector<CompanyOutcome> runAll(int jobs)
+    {
+        if (jobs == 1)
+            return run(0, true);
+        ParallelRun parallel(*m_connection, jobs);
+        return parallel.gerar_arquivos(0, m_from, m_to);
+    }
+
+    static void sequentialAndParallel()
+    {
+        QTest::addColumn<int>("jobs");
+        QTest::newRow("sequential") << 1;
+        QTest::newRow("parallel") << 3;
+    }
+
     int historyRows(const QString &where = QStringLiteral("true")) const
     {
         return m_db->adminValue(QStringLiteral("select count(*) from telka_ven.historico_neogrid where ") + where).toInt();
@@ -396,12 +412,7 @@ private slots:
     // Companies 12 and 123 both name their files "12_..."; in one folder the
     // later one of the run fails instead of overwriting the earlier one's
     // files, sequential or parallel.
-    void filesOfAnotherCompanyOfTheRunAreNotOverwritten_data()
-    {
-        QTest::addColumn<int>("jobs");
-        QTest::newRow("sequential") << 1;
-        QTest::newRow("parallel") << 3;
-    }
+    void filesOfAnotherCompanyOfTheRunAreNotOverwritten_data() { sequentialAndParallel(); }
 
     void filesOfAnotherCompanyOfTheRunAreNotOverwritten()
     {
@@ -414,13 +425,7 @@ private slots:
             m_db->adminExec(QStringLiteral("delete from telka_ven.produto_neogrid where codigo_empresa = 12;"
                                            "delete from telka_fis.empresa where codigo_empresa = 12;"));
         });
-        QVector<CompanyOutcome> outcomes;
-        if (jobs == 1) {
-            outcomes = run(0, true);
-        } else {
-            ParallelRun parallel(*m_connection, jobs);
-            outcomes = parallel.gerar_arquivos(0, m_from, m_to);
-        }
+        const QVector<CompanyOutcome> outcomes = runAll(jobs);
         QCOMPARE(outcomes.size(), 4);
         QCOMPARE(outcomes.at(2).codigoEmpresa, 12);
         QVERIFY2(outcomes.at(2).succeeded(), qPrintable(outcomes.at(2).message));
@@ -438,25 +443,14 @@ private slots:
     // One run per company at a time, across sessions: a company whose lock
     // another session holds fails at once, writes nothing and says why in
     // its history row; the other companies run.
-    void companyBeingExportedElsewhereFailsAtOnce_data()
-    {
-        QTest::addColumn<int>("jobs");
-        QTest::newRow("sequential") << 1;
-        QTest::newRow("parallel") << 3;
-    }
+    void companyBeingExportedElsewhereFailsAtOnce_data() { sequentialAndParallel(); }
 
     void companyBeingExportedElsewhereFailsAtOnce()
     {
         QFETCH(int, jobs);
         m_db->adminExec(QStringLiteral("select pg_advisory_lock(hashtext('neogrid.run'), 7)")); // another run's session
         const auto release = qScopeGuard([this] { m_db->adminExec(QStringLiteral("select pg_advisory_unlock_all()")); });
-        QVector<CompanyOutcome> outcomes;
-        if (jobs == 1) {
-            outcomes = run(0, true);
-        } else {
-            ParallelRun parallel(*m_connection, jobs);
-            outcomes = parallel.gerar_arquivos(0, m_from, m_to);
-        }
+        const QVector<CompanyOutcome> outcomes = runAll(jobs);
         QCOMPARE(outcomes.size(), 3);
         const QString busy = QStringLiteral("Erro: Outra execução está gerando os arquivos da empresa 7 neste momento");
         QVERIFY2(outcomes.at(0).message.startsWith(busy), qPrintable(outcomes.at(0).message));
@@ -468,7 +462,8 @@ private slots:
         // Once the other run is done, the company runs, and a run leaves no lock behind.
         m_db->adminExec(QStringLiteral("select pg_advisory_unlock_all()"));
         QVERIFY(run(7, true).first().succeeded());
-        QCOMPARE(m_db->adminValue(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory'")).toInt(), 0);
+        QCOMPARE(m_db->adminValue(QStringLiteral("select count(*) from pg_locks l join pg_database d on d.oid = l.database"
+                                                 " where l.locktype = 'advisory' and d.datname = current_database()")).toInt(), 0);
     }
 
     // With --jobs the main session idles while the workers write; killed

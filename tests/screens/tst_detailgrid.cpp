@@ -93,15 +93,7 @@ class DetailGridTest : public QObject
             .toString();
     }
 
-    void setPermissions(int noInsert, int noUpdate, int noDelete)
-    {
-        m_db->adminExec(QStringLiteral("delete from telka.usuario_permissao;"
-                                       "insert into telka.usuario_permissao values ('%1', %2, %3, %4)")
-                            .arg(TestDatabase::requiredEnv("NEOGRID_TEST_USER"))
-                            .arg(noInsert)
-                            .arg(noUpdate)
-                            .arg(noDelete));
-    }
+    void setPermissions(int noInsert, int noUpdate, int noDelete) { m_db->setUserPermissions(noInsert, noUpdate, noDelete); }
 
     static void type(QWidget *w, const QString &text)
     {

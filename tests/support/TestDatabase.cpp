@@ -117,6 +117,16 @@ void TestDatabase::adminExec(const QString &sql) const
     exec(adminDatabase(m_adminConnection, m_name), sql);
 }
 
+void TestDatabase::setUserPermissions(int noInsert, int noUpdate, int noDelete) const
+{
+    adminExec(QStringLiteral("delete from telka.usuario_permissao;"
+                             "insert into telka.usuario_permissao values ('%1', %2, %3, %4)")
+                  .arg(requiredEnv("NEOGRID_TEST_USER"))
+                  .arg(noInsert)
+                  .arg(noUpdate)
+                  .arg(noDelete));
+}
+
 QVariant TestDatabase::adminValue(const QString &sql) const
 {
     QSqlQuery q(adminDatabase(m_adminConnection, m_name));

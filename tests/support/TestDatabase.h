@@ -29,6 +29,9 @@ public:
     void adminExec(const QString &sql) const;
     /// Reads one value as the superuser.
     QVariant adminValue(const QString &sql) const;
+    /// The login user's permission flags (1: not permitted), as the host's
+    /// package functions read them.
+    void setUserPermissions(int noInsert, int noUpdate, int noDelete) const;
 
     /// A QPSQL connection of the module's login user, not yet open; with
     /// `enableRole` its after-connect hook enables the application role.
