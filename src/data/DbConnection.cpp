@@ -316,6 +316,12 @@ void DbConnection::checkFreeFor(const DbQuery *query) const
     }
 }
 
+QSqlError DbConnection::sessionError() const
+{
+    QSqlQuery probe(database());
+    return probe.exec(QStringLiteral("SELECT 1") + dialect().fromDual()) ? QSqlError() : probe.lastError();
+}
+
 void DbConnection::reopenIfLost()
 {
     if (!isOpen()) {
@@ -323,8 +329,7 @@ void DbConnection::reopenIfLost()
         return;
     }
     checkFreeFor(nullptr);
-    QSqlQuery probe(database());
-    if (probe.exec(QStringLiteral("SELECT 1") + dialect().fromDual()))
+    if (!sessionError().isValid())
         return;
     close();
     open(); // the session set-up runs again; a failure here is the real cause
@@ -343,9 +348,9 @@ const DbConnection::TableInfo &DbConnection::tableInfo(const QString &table)
     if (record.isEmpty()) {
         // Qt's driver answers a lost session with an empty record too: its
         // own error is the real cause then.
-        QSqlQuery probe(db);
-        if (!probe.exec(QStringLiteral("SELECT 1") + dialect().fromDual()))
-            throw DbError::fromSql(probe.lastError());
+        const QSqlError lost = sessionError();
+        if (lost.isValid())
+            throw DbError::fromSql(lost);
         throw DbError(QStringLiteral("Tabela '%1' não encontrada ou sem colunas.").arg(table));
     }
     TableInfo info;

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 #include <functional>
@@ -137,6 +138,8 @@ private:
     /// key='value' for libpq's connection string; refuses what it cannot carry.
     static QString connectOption(const QString &key, const QString &value);
     static QString waitOptions(const WaitLimits &limits);
+    /// The error of a trivial statement on the session: invalid while it answers.
+    QSqlError sessionError() const;
 
     QString m_connectionName;
     QString m_driver;
