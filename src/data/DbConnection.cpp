@@ -2,6 +2,8 @@
 
 #include "DbError.h"
 #include "DbQuery.h"
+#include "LibpqHandle.h"
+#include "ServerWaitWatch.h"
 #include "SqlDialect.h"
 
 #include <QAtomicInt>
@@ -207,6 +209,8 @@ void DbConnection::open()
         throw error;
     }
     db.setPassword(QString()); // the connection keeps it; Qt's copy is not needed once open
+    if (pg_conn *session = libpqConnection(db))
+        m_watch = std::make_unique<ServerWaitWatch>(session, serverWaitSeconds());
     m_openedWith = signature();
     ++m_sessionNumber;
     m_inTransaction = false;
@@ -236,6 +240,7 @@ void DbConnection::close()
     m_parked.clear();
     m_streaming = nullptr;
     m_inTransaction = false;
+    m_watch.reset(); // before the session it watches goes
     if (QSqlDatabase::contains(m_connectionName)) {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         db.close();
@@ -252,6 +257,36 @@ QSqlDatabase DbConnection::database() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
+int DbConnection::serverWaitSeconds() const
+{
+    if (m_waitLimits.statementSeconds <= 0)
+        return 0;
+    const int margin = m_waitLimits.deadPeerSeconds > 0 ? m_waitLimits.deadPeerSeconds : 5;
+    return m_waitLimits.statementSeconds + margin;
+}
+
+DbConnection::WaitMark::WaitMark(const DbConnection &connection)
+    : watch(connection.m_watch.get())
+{
+    if (watch)
+        watch->begin();
+}
+
+DbConnection::WaitMark::~WaitMark()
+{
+    if (watch)
+        watch->end();
+}
+
+void DbConnection::throwIfStalled() const
+{
+    if (m_watch && m_watch->stalled()) {
+        throw DbError(QStringLiteral("Tempo de espera esgotado: o servidor não respondeu em %1 s (limites "
+                                     "NEOGRID_STATEMENT_TIMEOUT e NEOGRID_DEAD_PEER_TIMEOUT somados); a conexão foi encerrada.")
+                          .arg(m_watch->limitSeconds()));
+    }
+}
+
 void DbConnection::startTransaction()
 {
     open();
@@ -259,8 +294,10 @@ void DbConnection::startTransaction()
     if (m_inTransaction)
         throw DbError(QStringLiteral("Já existe uma transação ativa."));
     QSqlDatabase db = database();
-    if (!db.transaction())
-        throw DbError::fromSql(db.lastError());
+    waitForServer([&] {
+        if (!db.transaction())
+            throw DbError::fromSql(db.lastError());
+    });
     m_inTransaction = true;
 }
 
@@ -271,10 +308,12 @@ void DbConnection::commit()
     checkFreeFor(nullptr);
     QSqlDatabase db = database();
     m_inTransaction = false;
-    const bool committed = db.commit();
-    m_parked.clear();
-    if (!committed)
-        throw DbError::fromSql(db.lastError());
+    waitForServer([&] {
+        const bool committed = db.commit();
+        m_parked.clear(); // the driver frees their statements on the server
+        if (!committed)
+            throw DbError::fromSql(db.lastError());
+    });
 }
 
 void DbConnection::rollback()
@@ -284,10 +323,12 @@ void DbConnection::rollback()
     checkFreeFor(nullptr);
     QSqlDatabase db = database();
     m_inTransaction = false;
-    const bool rolledBack = db.rollback();
-    m_parked.clear();
-    if (!rolledBack)
-        throw DbError::fromSql(db.lastError());
+    waitForServer([&] {
+        const bool rolledBack = db.rollback();
+        m_parked.clear();
+        if (!rolledBack)
+            throw DbError::fromSql(db.lastError());
+    });
 }
 
 void DbConnection::parkStatement(std::unique_ptr<QSqlQuery> statement)
@@ -319,7 +360,13 @@ void DbConnection::checkFreeFor(const DbQuery *query) const
 QSqlError DbConnection::sessionError() const
 {
     QSqlQuery probe(database());
-    return probe.exec(QStringLiteral("SELECT 1") + dialect().fromDual()) ? QSqlError() : probe.lastError();
+    const bool answered = waitForServer([&] { return probe.exec(QStringLiteral("SELECT 1") + dialect().fromDual()); });
+    if (answered)
+        return QSqlError();
+    // Qt's driver fails a statement on a session whose socket is gone without saying why.
+    return probe.lastError().isValid() ? probe.lastError()
+                                       : QSqlError(QStringLiteral("A sessão com o servidor foi perdida."), QString(),
+                                                   QSqlError::ConnectionError);
 }
 
 void DbConnection::reopenIfLost()
@@ -344,10 +391,11 @@ const DbConnection::TableInfo &DbConnection::tableInfo(const QString &table)
     open();
     checkFreeFor(nullptr);
     QSqlDatabase db = database();
-    const QSqlRecord record = db.record(table);
+    const QSqlRecord record = waitForServer([&] { return db.record(table); });
     if (record.isEmpty()) {
         // Qt's driver answers a lost session with an empty record too: its
         // own error is the real cause then.
+        throwIfStalled();
         const QSqlError lost = sessionError();
         if (lost.isValid())
             throw DbError::fromSql(lost);
@@ -358,7 +406,7 @@ const DbConnection::TableInfo &DbConnection::tableInfo(const QString &table)
         const QSqlField f = record.field(i);
         info.notNullByUpperName.insert(f.name().toUpper(), f.requiredStatus() == QSqlField::Required);
     }
-    const QSqlIndex pk = db.primaryIndex(table);
+    const QSqlIndex pk = waitForServer([&] { return db.primaryIndex(table); });
     for (int i = 0; i < pk.count(); ++i)
         info.primaryKey.append(pk.fieldName(i));
     return *m_tables.insert(key, info);

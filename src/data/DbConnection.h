@@ -15,6 +15,7 @@
 class QSqlQuery;
 
 class DbQuery;
+class ServerWaitWatch;
 class SqlDialect;
 
 // One database connection: driver, database, user, password and extra named
@@ -88,6 +89,24 @@ public:
     /// Counts the sessions this connection has opened: what a session holds
     /// (its locks) is gone once the number has changed.
     quint64 sessionNumber() const { return m_sessionNumber; }
+    /// Runs `call`, a call into the driver that waits for the server, under
+    /// the session's watch (see ServerWaitWatch): a wait past the limit ends
+    /// in an error that says the server stopped answering.
+    template <typename Call>
+    decltype(auto) waitForServer(Call &&call) const
+    {
+        const WaitMark mark(*this);
+        try {
+            return call();
+        } catch (const std::exception &) {
+            throwIfStalled();
+            throw;
+        }
+    }
+    /// The longest single wait for the server before the session is given
+    /// up (0: none): the statement limit plus the dead-peer limit, so that
+    /// the server's own statement timeout always comes first.
+    int serverWaitSeconds() const;
     /// True when the parameters differ from those of the current opening.
     bool parametersChangedSinceOpen() const { return isOpen() && signature() != m_openedWith; }
 
@@ -107,6 +126,14 @@ public:
     void setReadsThroughLibpq(bool on) { m_readsThroughLibpq = on; }
 
 private:
+    struct WaitMark
+    {
+        explicit WaitMark(const DbConnection &connection);
+        ~WaitMark();
+        ServerWaitWatch *watch;
+    };
+    void throwIfStalled() const;
+
     // The back-channel of the connection's queries.
     friend class DbQuery;
     friend class SecretStatement;
@@ -160,4 +187,5 @@ private:
     bool m_readsThroughLibpq;
     QMap<QString, TableInfo> m_tables;
     std::vector<std::unique_ptr<QSqlQuery>> m_parked;
+    std::unique_ptr<ServerWaitWatch> m_watch; // while a libpq session is open
 };

@@ -51,8 +51,7 @@ DbQuery::DbQuery(DbConnection *connection, QObject *parent)
 
 DbQuery::~DbQuery()
 {
-    m_cursor.reset();
-    m_rows.reset();
+    dropResult();
     if (m_connection)
         m_connection->detach(this);
 }
@@ -152,13 +151,15 @@ void DbQuery::open()
             m_current = m_eof ? -1 : 0;
         } else {
             QVector<QVariant> values(fieldCount());
-            while (cursor->next()) {
+            while (conn.waitForServer([&] { return cursor->next(); })) {
                 for (int i = 0; i < fieldCount(); ++i)
                     values[i] = ValueConversion::fromDriver(cursor->value(i), m_fields[i]->type());
                 m_log.load(values);
             }
-            if (cursor->lastError().type() != QSqlError::NoError)
+            if (cursor->lastError().type() != QSqlError::NoError) {
+                conn.throwIfStalled();
                 throw DbError::fromSql(cursor->lastError());
+            }
             m_eof = m_log.isEmpty();
             m_current = m_eof ? -1 : 0;
         }
@@ -188,7 +189,7 @@ bool DbQuery::openLibpqStream(DbConnection &conn)
     }
     std::unique_ptr<PostgresRowStream> rows;
     try {
-        rows = PostgresRowStream::start(pg, sql, parsed, parameters);
+        rows = conn.waitForServer([&] { return PostgresRowStream::start(pg, sql, parsed, parameters); });
     } catch (...) {
         conn.trace(m_secret ? kWithheld : sql);
         throw;
@@ -259,10 +260,22 @@ void DbQuery::applyTableInfo()
     }
 }
 
+void DbQuery::dropResult()
+{
+    // Dropping a result read in part reads the rest of it from the server first.
+    auto drop = [this] {
+        m_cursor.reset();
+        m_rows.reset();
+    };
+    if (m_connection && (m_cursor || m_rows))
+        m_connection->waitForServer(drop);
+    else
+        drop();
+}
+
 void DbQuery::close()
 {
-    m_cursor.reset();
-    m_rows.reset();
+    dropResult();
     releaseConnection();
     const bool wasActive = isActive();
     m_fields.clear();
@@ -294,7 +307,7 @@ bool DbQuery::fetchStreamRow()
 {
     if (m_rows) {
         try {
-            if (m_rows->next())
+            if (liveConnection().waitForServer([this] { return m_rows->next(); }))
                 return true;
         } catch (...) {
             m_rows.reset();
@@ -306,16 +319,19 @@ bool DbQuery::fetchStreamRow()
     }
     if (!m_cursor)
         return false;
-    if (m_cursor->next()) {
+    DbConnection &conn = liveConnection();
+    if (conn.waitForServer([this] { return m_cursor->next(); })) {
         for (int i = 0; i < fieldCount(); ++i)
             m_streamRow[i] = ValueConversion::fromDriver(m_cursor->value(i), m_fields[i]->type());
         return true;
     }
     const QSqlError error = m_cursor->lastError();
-    m_cursor.reset();
+    dropResult();
     releaseConnection();
-    if (error.type() != QSqlError::NoError)
+    if (error.type() != QSqlError::NoError) {
+        conn.throwIfStalled();
         throw DbError::fromSql(error);
+    }
     return false;
 }
 

@@ -193,6 +193,8 @@ private:
     void opened();
     /// Frees the connection from this query's streaming result.
     void releaseConnection();
+    /// Lets go of the driver's result (read to its end first, which waits for the server).
+    void dropResult();
     bool fetchStreamRow();
     const QVector<QVariant> *currentValues() const;
     void setCurrent(int row);

@@ -57,13 +57,15 @@ QString portuguese(const QString &driverText)
     return found == table().constEnd() ? driverText : prefix + found.value();
 }
 
-QString waitLimitReached(const QString &sqlState, const QString &serverText)
+QString whyServerEndedStatement(const QString &sqlState, const QString &serverText)
 {
     if (sqlState == QLatin1String("55P03"))
         return QStringLiteral("Tempo de espera esgotado: outra sessão mantém bloqueado um registro ou tabela que o comando usa"
                               " (limite NEOGRID_LOCK_TIMEOUT). ");
     if (sqlState == QLatin1String("57014") && serverText.contains(QLatin1String("statement timeout")))
         return QStringLiteral("Tempo limite do comando esgotado (limite NEOGRID_STATEMENT_TIMEOUT). ");
+    if (sqlState == QLatin1String("57014") && serverText.contains(QLatin1String("user request")))
+        return QStringLiteral("Comando cancelado a pedido. ");
     return QString();
 }
 

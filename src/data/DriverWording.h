@@ -14,8 +14,9 @@ QString portuguese(const QString &driverText);
 
 /// What the session waited for when the server ended a statement by one of
 /// the module's wait limits (SQLSTATE 55P03: a lock another session holds;
-/// 57014 by the statement timeout), as the start of the message; empty for
-/// any other error.
-QString waitLimitReached(const QString &sqlState, const QString &serverText);
+/// 57014 by the statement timeout) or cancelled it on request (57014 too: a
+/// stop of the process, an administrator), as the start of the message;
+/// empty for any other error.
+QString whyServerEndedStatement(const QString &sqlState, const QString &serverText);
 
 } // namespace DriverWording

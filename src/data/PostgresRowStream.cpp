@@ -22,7 +22,7 @@ DbError qpsqlError(const char *what, PGconn *connection, const PGresult *result)
     if (result) {
         const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
         message += QStringLiteral("(%1)").arg(QString::fromLatin1(state ? state : ""));
-        waited = DriverWording::waitLimitReached(QString::fromLatin1(state ? state : ""), message);
+        waited = DriverWording::whyServerEndedStatement(QString::fromLatin1(state ? state : ""), message);
     }
     return DbError(waited + DriverWording::portuguese(QLatin1String("QPSQL: ") + QLatin1String(what)) + QLatin1String(": ")
                    + message.trimmed());

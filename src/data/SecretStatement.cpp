@@ -57,7 +57,7 @@ QString SecretStatement::value(DbConnection &connection, const QString &sql, con
         PGconn *pg = libpqConnection(connection.database());
         if (!pg) // never the driver's own binding: it would write the secret into the statement's text
             throw DbError(QStringLiteral("A conexão PostgreSQL não dá acesso à libpq para enviar um parâmetro secreto."));
-        return throughLibpq(pg, sql, parsed, values, connection.dialect());
+        return connection.waitForServer([&] { return throughLibpq(pg, sql, parsed, values, connection.dialect()); });
     }
     // Oracle's role statement takes no bind at all (its dialect answers no result either).
     throw DbError(QStringLiteral("Parâmetros secretos só são enviados em conexões PostgreSQL, não em %1.")

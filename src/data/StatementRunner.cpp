@@ -17,13 +17,17 @@ void run(QSqlQuery &query, DbConnection &connection, const QString &sql, const D
 
     if (parsed.names.isEmpty()) {
         // Nothing to bind: sent as it is (also what cannot be prepared).
-        if (!query.exec(sql))
-            throw DbError::fromSql(query.lastError());
+        connection.waitForServer([&] {
+            if (!query.exec(sql))
+                throw DbError::fromSql(query.lastError());
+        });
         return;
     }
 
-    if (!query.prepare(dialect.driverSql(sql, parsed)))
-        throw DbError::fromSql(query.lastError());
+    connection.waitForServer([&] {
+        if (!query.prepare(dialect.driverSql(sql, parsed)))
+            throw DbError::fromSql(query.lastError());
+    });
     for (const QString &name : parsed.names) {
         const DbParam *param = params.find(name);
         if (!param || param->type() == ParamType::Unknown)
@@ -34,8 +38,10 @@ void run(QSqlQuery &query, DbConnection &connection, const QString &sql, const D
         else
             query.addBindValue(value);
     }
-    if (!query.exec())
-        throw DbError::fromSql(query.lastError());
+    connection.waitForServer([&] {
+        if (!query.exec())
+            throw DbError::fromSql(query.lastError());
+    });
 }
 
 } // namespace StatementRunner

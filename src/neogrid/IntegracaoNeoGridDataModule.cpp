@@ -312,6 +312,9 @@ QString TF_IntegracaoNeoGridDataModule::recordHistory(const QVariant &codigo_emp
                                                       const QString &mensagem)
 {
     try {
+        // The session may be gone since the company began (a server restart, a
+        // session ended by a wait limit, or idle while --jobs workers wrote).
+        m_connection.reopenIfLost();
         gravar_historico(codigo_empresa, caminho, data_inicial, data_final, Automatico, mensagem);
         return QString();
     } catch (const ModuleError &e) {

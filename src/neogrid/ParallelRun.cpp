@@ -158,12 +158,6 @@ QVector<CompanyOutcome> ParallelRun::gerar_arquivos(int codigo_empresa, const QD
         written.add(outcome.files, outcome.codigoEmpresa);
         for (int k = 0; k < kKinds; ++k)
             results[size_t(c)][size_t(k)].file.reset(); // what was not committed goes, its temporary file with it
-        // The main session idled while the workers wrote: it must still answer.
-        try {
-            m_connection.reopenIfLost();
-        } catch (const ModuleError &) {
-            // the history row's own attempt below reports the cause
-        }
         outcome.historyError =
             main.recordHistory(company.code, company.folder, data_inicial, data_final, true, outcome.message);
         runLocks[size_t(c)].reset();

@@ -2,8 +2,10 @@
 
 #include "EnglishWords.h"
 #include "SellOutFixture.h"
+#include "StallingProxy.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,12 +27,15 @@ class ExportToolTest : public QObject
         QString err;
     };
 
-    Result run(const QStringList &args, bool withConnection = true, const QString &locale = QString())
+    Result run(const QStringList &args, bool withConnection = true, const QString &locale = QString(),
+               const QMap<QString, QString> &settings = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("NEOGRID_DRIVER"), QStringLiteral("QPSQL"));
         if (!locale.isEmpty())
             env.insert(QStringLiteral("LC_ALL"), locale);
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+            env.insert(it.key(), it.value());
         QProcess tool;
         tool.setProcessEnvironment(env);
         tool.setStandardInputFile(QProcess::nullDevice());
@@ -236,6 +241,43 @@ private slots:
                  qPrintable(r.out));
         for (const QString &line : r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             QVERIFY2(line.startsWith(QLatin1String("empresa ")) || line.startsWith(QLatin1String("  ")), qPrintable(line));
+    }
+
+    // A server that stops answering in the middle of a company's files, or
+    // while its history row is written: the company fails within the limit
+    // with a clear message, its history row is written on a new session
+    // where one still answers, and the run ends with exit 1.
+    void stalledServerFailsTheCompanyWithinItsLimit()
+    {
+        m_db->adminExec("delete from telka_ven.historico_neogrid");
+        StallingProxy proxy(quint16(TestDatabase::requiredEnv("NEOGRID_TEST_PORT").toUInt()));
+        const QString throughProxy = QStringLiteral("postgresql://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_db->name());
+        const QMap<QString, QString> limits{{"NEOGRID_STATEMENT_TIMEOUT", "1"}, {"NEOGRID_DEAD_PEER_TIMEOUT", "1"}};
+        const QString stalled = QStringLiteral("Tempo de espera esgotado: o servidor não respondeu em 2 s");
+        const QStringList company123{"--db", throughProxy, "--user", TestDatabase::requiredEnv("NEOGRID_TEST_USER"),
+                                     "--company", "123", "--from", "2024-03-01", "--to", "2024-03-31"};
+
+        proxy.stallWhenClientSends("tipo_transacao"); // the sales statement (SELLOUT)
+        QElapsedTimer clock;
+        clock.start();
+        const Result sales = run(company123, false, "pt_BR.UTF-8", limits);
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(sales.out));
+        QCOMPARE(sales.exitCode, 1);
+        QVERIFY2(sales.out.startsWith(QStringLiteral("empresa 123\t%1\tErro: %2").arg(m_dir.filePath("123"), stalled)),
+                 qPrintable(sales.out + sales.err));
+        QVERIFY2(sales.err.isEmpty(), qPrintable(sales.err));
+        QCOMPARE(m_db->adminValue("select count(*) from telka_ven.historico_neogrid where codigo_empresa = 123 "
+                                  "and mensagem_integracao like 'Erro: Tempo de espera esgotado: o servidor%'").toInt(),
+                 1);
+
+        proxy.stallWhenClientSends("historico_neogrid");
+        clock.restart();
+        const Result history = run(company123, false, "pt_BR.UTF-8", limits);
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(history.out));
+        QCOMPARE(history.exitCode, 1);
+        QVERIFY2(history.out.startsWith(QStringLiteral("empresa 123\t%1\tok\n").arg(m_dir.filePath("123"))), qPrintable(history.out));
+        QVERIFY2(history.err.contains(QStringLiteral("aviso: empresa 123: o histórico não foi gravado: ") + stalled), qPrintable(history.err));
+        QCOMPARE(proxy.stalls(), 2);
     }
 
     void unreachableDatabase()

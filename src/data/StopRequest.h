@@ -1,0 +1,20 @@
+#pragma once
+
+// A request to stop what the process is doing (a scheduler's SIGTERM, a
+// user's Ctrl-C): set from a signal handler, read by the run between its
+// steps and by the sessions' watches, which cancel the statement they wait on.
+namespace StopRequest {
+
+/// Asks the process to stop; `signal` names why (the signal's number).
+/// Safe in a signal handler and from any thread: it only stores numbers.
+void request(int signal) noexcept;
+/// True once a stop was asked for.
+bool requested() noexcept;
+/// The signal of the request (0: none).
+int signal() noexcept;
+/// Counts the requests, so that a watch cancels what each one found waiting.
+unsigned generation() noexcept;
+/// Forgets the request (a host that goes on after a stopped run; tests).
+void clear() noexcept;
+
+} // namespace StopRequest
