@@ -10,7 +10,9 @@
 // terminal; never from the command line. Exit status: 0 when every company
 // succeeded, 1 when any failed, a history row could not be written (a
 // warning on stderr names the company and the database's message) or the
-// run could not start, 2 on bad usage.
+// run could not start, 2 on bad usage, 130 or 143 when SIGINT (Ctrl+C) or
+// SIGTERM stopped it: the company being written then fails, its history
+// row says so, and the later companies do not start.
 
 #include "DbConnection.h"
 #include "FormatSettings.h"
@@ -18,11 +20,14 @@
 #include "IntegracaoNeoGridDataModule.h"
 #include "ModuleError.h"
 #include "ParallelRun.h"
+#include "RunStop.h"
+#include "StopSignals.h"
 #include "Terminal.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QTextStream>
 
 #include <cstdio>
@@ -241,6 +246,14 @@ int main(int argc, char *argv[])
         password = Terminal::promptPassword();
 
     FormatSettings::setGlobal(FormatSettings::fromLocale(QLocale::system()));
+    StopSignals::install();
+    const auto ended = qScopeGuard([] { StopSignals::runEnded(); });
+    // A run that a signal stopped says so and ends with the shell's status for it.
+    auto stopped = [] {
+        err() << "neogrid-export: " << RunStop::message() << "\n";
+        err().flush();
+        return StopSignals::exitStatus();
+    };
     try {
         TGlobal_Library session;
         DbConnection &connection = session.DBXConnection();
@@ -262,6 +275,8 @@ int main(int argc, char *argv[])
             run.setObserver(&progress);
             outcomes = run.gerar_arquivos(company, from, to, true);
         }
+        if (RunStop::requested())
+            return stopped();
         if (outcomes.isEmpty())
             out() << "nenhuma empresa com produtos habilitados foi selecionada\n";
         // A missing history row fails the run for a scheduler too, though the files stand.
@@ -271,6 +286,8 @@ int main(int argc, char *argv[])
         }
         return 0;
     } catch (const ModuleError &e) {
+        if (RunStop::requested())
+            return stopped();
         err() << "neogrid-export: " << e.message() << "\n";
         return 1;
     }

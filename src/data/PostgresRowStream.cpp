@@ -170,8 +170,13 @@ void PostgresRowStream::drain()
     }
     while (m_running) {
         PGresult *rest = PQgetResult(m_connection);
-        m_running = rest != nullptr;
+        const ExecStatusType status = PQresultStatus(rest);
         PQclear(rest);
+        // A COPY that could not be read to its end answers "still copying"
+        // for ever: on Windows a socket shut by the session's watch fails
+        // the read without ending the session in libpq's eyes.
+        m_running = rest != nullptr && PQstatus(m_connection) == CONNECTION_OK && status != PGRES_COPY_OUT
+            && status != PGRES_COPY_BOTH;
     }
 }
 

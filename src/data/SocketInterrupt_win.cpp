@@ -1,9 +1,17 @@
 #include "SocketInterrupt.h"
 
 #include <winsock2.h>
+#include <windows.h>
 
 void interruptSocket(int socket) noexcept
 {
-    // libpq hands out its SOCKET as an int.
-    ::shutdown(static_cast<SOCKET>(socket), SD_BOTH);
+    // libpq hands out its SOCKET as an int. shutdown() makes the socket's
+    // later calls fail (Wine's select() also returns at once; the tests run
+    // there); cancelling the socket's pending I/O ends the poll that a
+    // select() in another thread waits on. Closing the socket would end the
+    // wait too, but libpq closes it again later, when its value may already
+    // name another socket of the process.
+    const SOCKET s = static_cast<SOCKET>(socket);
+    ::shutdown(s, SD_BOTH);
+    ::CancelIoEx(reinterpret_cast<HANDLE>(s), nullptr);
 }

@@ -8,6 +8,7 @@
 #include "ModuleError.h"
 #include "Notices.h"
 #include "RunFiles.h"
+#include "RunStop.h"
 #include "SellOutQueries.h"
 #include "SqlDialect.h"
 
@@ -114,6 +115,8 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
     RunFiles written;
     // Read the companies first: the writers need the connection for themselves.
     for (const SelectedCompany &company : selectCompanies(codigo_empresa, data_final)) {
+        if (RunStop::requested())
+            break; // the companies after a stop do not start
         CompanyOutcome outcome;
         const QVariant companyValue = company.code;
         outcome.codigoEmpresa = company.codigoEmpresa;
@@ -135,7 +138,7 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
             gerar_arquivo_clientes(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Clientes), data_inicial, data_final);
             outcome.message.clear();
         } catch (const ModuleError &e) {
-            outcome.message = QStringLiteral("Erro: ") + singleLine(e.message());
+            outcome.message = QStringLiteral("Erro: ") + singleLine(RunStop::failureText(e));
         }
         outcome.files = m_filesOfCompany;
         written.add(outcome.files, outcome.codigoEmpresa);
@@ -249,6 +252,7 @@ std::unique_ptr<ExportFile> TF_IntegracaoNeoGridDataModule::fillFile(const QStri
         }
     } closeQueries{header, detail, Q_Fim};
 
+    RunStop::throwIfRequested();
     auto file = std::make_unique<ExportFile>(ExportFile::joinPath(caminho, arquivo));
     if (m_observer)
         m_observer->fileStarted(file->path());
@@ -327,6 +331,7 @@ void TF_IntegracaoNeoGridDataModule::adicionar_linhas(DbQuery &query, ExportFile
     QString line; // one buffer for every line: its capacity is kept between lines
     const int count = query.fieldCount();
     for (; !query.eof(); query.next()) {
+        RunStop::throwIfRequested(); // the file is discarded, never committed
         line.resize(0);
         for (int i = 0; i < count; ++i) {
             if (i > 0)

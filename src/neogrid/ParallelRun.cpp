@@ -6,6 +6,7 @@
 #include "GlobalLibrary.h"
 #include "ModuleError.h"
 #include "RunFiles.h"
+#include "RunStop.h"
 
 #include <QThread>
 
@@ -28,6 +29,7 @@ struct FileResult
     std::unique_ptr<ExportFile> file; // complete, not yet committed
     QString error;                    // the reason it failed
     bool done = false;
+    bool notStarted = false;          // left by a stop of the run before it began
 };
 
 } // namespace
@@ -79,15 +81,17 @@ QVector<CompanyOutcome> ParallelRun::gerar_arquivos(int codigo_empresa, const QD
         for (int task = next++; task < tasks; task = next++) {
             const int c = task / kKinds;
             FileResult &result = results[size_t(c)][size_t(task % kKinds)];
-            // A company with a failed file keeps none after it: no need to write them.
-            if (!failed[size_t(c)]) {
+            if (RunStop::requested()) {
+                result.error = RunStop::message();
+                result.notStarted = true;
+            } else if (!failed[size_t(c)]) { // a company with a failed file keeps none after it
                 try {
                     if (!writer)
                         writer = std::make_unique<TF_IntegracaoNeoGridDataModule>(connection, nullptr);
                     result.file = writer->writeUncommitted(Kind(task % kKinds), companies.at(c), data_inicial, data_final);
                     result.file->moveToThread(mainThread);
                 } catch (const ModuleError &e) {
-                    result.error = TF_IntegracaoNeoGridDataModule::singleLine(e.message());
+                    result.error = TF_IntegracaoNeoGridDataModule::singleLine(RunStop::failureText(e));
                     failed[size_t(c)] = true;
                 } catch (const std::exception &e) {
                     result.error = TF_IntegracaoNeoGridDataModule::singleLine(QString::fromUtf8(e.what()));
@@ -130,6 +134,9 @@ QVector<CompanyOutcome> ParallelRun::gerar_arquivos(int codigo_empresa, const QD
                                    [](const FileResult &r) { return r.done; });
             });
         }
+        // A company none of whose files began before a stop does not start, as in a sequential run.
+        if (std::all_of(results[size_t(c)].begin(), results[size_t(c)].end(), [](const FileResult &r) { return r.notStarted; }))
+            continue;
         CompanyOutcome outcome;
         outcome.codigoEmpresa = company.codigoEmpresa;
         outcome.folder = company.folder;

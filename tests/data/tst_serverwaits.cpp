@@ -65,7 +65,8 @@ private slots:
         // Rows that stop coming after the first ones.
         DbQuery rows(connection.get());
         rows.setUniDirectional(true);
-        rows.setSql({QStringLiteral("select g from generate_series(1, 5000000) g")});
+        // wide rows: what the kernel buffers between proxy and client is soon read
+        rows.setSql({QStringLiteral("select g, repeat('x', 1000) as filler from generate_series(1, 1000000) g")});
         rows.open();
         proxy.stallNow();
         clock.start();

@@ -7,10 +7,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <sys/resource.h>
 
 class ExportToolTest : public QObject
@@ -278,6 +281,93 @@ private slots:
         QVERIFY2(history.out.startsWith(QStringLiteral("empresa 123\t%1\tok\n").arg(m_dir.filePath("123"))), qPrintable(history.out));
         QVERIFY2(history.err.contains(QStringLiteral("aviso: empresa 123: o histórico não foi gravado: ") + stalled), qPrintable(history.err));
         QCOMPARE(proxy.stalls(), 2);
+    }
+
+    // SIGTERM from a scheduler or Ctrl+C while a company waits on the
+    // server (here for a lock another session holds on the notes' items):
+    // the statement is cancelled at once, the company fails saying the run
+    // was interrupted and its history row says so, none of its files is left
+    // half-written or uncommitted, the later companies do not start, and
+    // the exit status is the shell's for the signal. --jobs the same.
+    void signalStopsTheRunCleanly_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("jobs");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("signalName");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << "1" << 143 << "SIGTERM";
+        QTest::newRow("SIGINT, --jobs 3") << int(SIGINT) << "3" << 130 << "SIGINT (Ctrl+C)";
+    }
+
+    void signalStopsTheRunCleanly()
+    {
+        QFETCH(int, signal);
+        QFETCH(QString, jobs);
+        QFETCH(int, exitCode);
+        QFETCH(QString, signalName);
+        m_db->adminExec("delete from telka_ven.historico_neogrid");
+        const QString folder = m_dir.filePath(QStringLiteral("stop-") + QTest::currentDataTag());
+        QVERIFY(QDir().mkpath(folder));
+        setFolder(7, folder);
+
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("items-lock"));
+        admin.setDatabaseName(m_db->name());
+        admin.setHostName(TestDatabase::requiredEnv("PGHOST"));
+        admin.setPort(TestDatabase::requiredEnv("PGPORT").toInt());
+        admin.setUserName(TestDatabase::requiredEnv("PGUSER"));
+        QVERIFY(admin.open());
+        QSqlQuery hold(admin);
+        QVERIFY(hold.exec(QStringLiteral("begin")));
+        QVERIFY(hold.exec(QStringLiteral("lock table telka_nfe.item_nota in access exclusive mode")));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NEOGRID_DRIVER"), QStringLiteral("QPSQL"));
+        env.insert(QStringLiteral("NEOGRID_LOCK_TIMEOUT"), QStringLiteral("120"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("pt_BR.UTF-8"));
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.setStandardInputFile(QProcess::nullDevice());
+        tool.start(QStringLiteral(NEOGRID_EXPORT_PATH), {"--db", m_db->uri(), "--user", TestDatabase::requiredEnv("NEOGRID_TEST_USER"),
+                                                        "--from", "2024-03-01", "--to", "2024-03-31", "--jobs", jobs});
+        QVERIFY(tool.waitForStarted());
+        QElapsedTimer clock;
+        clock.start();
+        while (m_db->adminValue("select count(*) from pg_stat_activity where wait_event_type = 'Lock' "
+                                "and datname = current_database()").toInt() == 0) {
+            QVERIFY2(clock.elapsed() < 30000, "the run never reached the locked table");
+            QTest::qWait(50);
+        }
+        ::kill(pid_t(tool.processId()), signal);
+        clock.restart();
+        QVERIFY(tool.waitForFinished(30000));
+        const qint64 stopping = clock.elapsed();
+        QVERIFY(hold.exec(QStringLiteral("rollback")));
+        hold = QSqlQuery();
+        admin.close();
+        admin = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("items-lock"));
+
+        const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+        const QString err = QString::fromUtf8(tool.readAllStandardError());
+        QVERIFY2(stopping < 10000, qPrintable(QString::number(stopping)));
+        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tool.exitCode(), exitCode);
+        const QString interrupted = QStringLiteral("Execução interrompida: o processo recebeu o sinal %1 para parar.").arg(signalName);
+        // One company's line (with the files committed before the stop below it); the later ones never started.
+        const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(!lines.isEmpty(), qPrintable(err));
+        QCOMPARE(lines.first(), QStringLiteral("empresa 7\t%1\tErro: %2").arg(folder, interrupted));
+        for (const QString &line : lines.mid(1))
+            QVERIFY2(line.startsWith(QStringLiteral("  ") + folder + QLatin1Char('/')), qPrintable(out));
+        QCOMPARE(err, QStringLiteral("neogrid-export: %1\n").arg(interrupted));
+        QCOMPARE(m_db->adminValue("select count(*) from telka_ven.historico_neogrid").toInt(), 1);
+        QCOMPARE(m_db->adminValue("select mensagem_integracao from telka_ven.historico_neogrid where codigo_empresa = 7").toString(),
+                 QStringLiteral("Erro: ") + interrupted);
+        // What stands in the folder is whole: files committed before the stop, nothing else.
+        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(!left.contains(QLatin1String("07_ACC_SELLOUT_20240331.txt")), qPrintable(left.join(' ')));
+        for (const QString &name : left)
+            QCOMPARE(SellOutFixture::fileBytes(folder + QLatin1Char('/') + name), SellOutFixture::expectedBytes(name));
     }
 
     void unreachableDatabase()

@@ -6,6 +6,8 @@
 // One client's connection and its connection to the server.
 class ProxyPair : public QObject
 {
+    static constexpr qint64 kMaxPending = 64 * 1024;
+
 public:
     ProxyPair(StallingProxy &proxy, QTcpSocket *client, quint16 serverPort, QObject *parent)
         : QObject(parent)
@@ -15,8 +17,14 @@ public:
         , m_stallRequestsSeen(proxy.m_stallRequests.load())
     {
         m_client->setParent(this);
+        // Flow control as a real proxy has it: bytes wait in the kernel, not
+        // in this process, so that a stall stops what the client receives.
+        for (QTcpSocket *socket : {m_client, m_server})
+            socket->setReadBufferSize(kMaxPending);
         connect(m_client, &QTcpSocket::readyRead, this, [this] { forward(m_client, m_server, true); });
         connect(m_server, &QTcpSocket::readyRead, this, [this] { forward(m_server, m_client, false); });
+        connect(m_client, &QTcpSocket::bytesWritten, this, [this] { forward(m_server, m_client, false); });
+        connect(m_server, &QTcpSocket::bytesWritten, this, [this] { forward(m_client, m_server, true); });
         connect(m_server, &QTcpSocket::connected, this, [this] { forward(m_client, m_server, true); });
         connect(m_client, &QTcpSocket::disconnected, this, &QObject::deleteLater);
         connect(m_server, &QTcpSocket::disconnected, m_client, &QTcpSocket::disconnectFromHost);
@@ -28,6 +36,8 @@ private:
     {
         if (fromClient && m_server->state() != QAbstractSocket::ConnectedState && !m_stalled)
             return; // kept until the server's side is up
+        if (!m_stalled && to->bytesToWrite() > kMaxPending)
+            return; // read again once the other side has taken these
         const QByteArray bytes = from->readAll(); // read even when stalled: the kernel goes on acknowledging
         const bool asked = m_proxy.m_stallRequests.load() != m_stallRequestsSeen;
         if (!m_stalled && (asked || (fromClient && m_proxy.matches(bytes)))) {
