@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -353,21 +354,35 @@ private slots:
         QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tool.exitCode(), exitCode);
         const QString interrupted = QStringLiteral("Execução interrompida: o processo recebeu o sinal %1 para parar.").arg(signalName);
-        // One company's line (with the files committed before the stop below it); the later ones never started.
-        const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QVERIFY2(!lines.isEmpty(), qPrintable(err));
-        QCOMPARE(lines.first(), QStringLiteral("empresa 7\t%1\tErro: %2").arg(folder, interrupted));
-        for (const QString &line : lines.mid(1))
-            QVERIFY2(line.startsWith(QStringLiteral("  ") + folder + QLatin1Char('/')), qPrintable(out));
+        // Company 7 first, stopped; with --jobs the companies whose files had begun too, each
+        // stopped; those not begun, and every later company of a sequential run, never start.
+        QStringList companies;
+        QStringList committed;
+        for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(QLatin1String("  ")))
+                committed << line.mid(2);
+            else
+                companies << line;
+        }
+        QVERIFY2(!companies.isEmpty(), qPrintable(err));
+        QCOMPARE(companies.first(), QStringLiteral("empresa 7\t%1\tErro: %2").arg(folder, interrupted));
+        for (const QString &line : companies)
+            QVERIFY2(line.endsWith(QStringLiteral("\tErro: ") + interrupted), qPrintable(out));
+        if (jobs == QLatin1String("1"))
+            QCOMPARE(companies.size(), 1);
         QCOMPARE(err, QStringLiteral("neogrid-export: %1\n").arg(interrupted));
-        QCOMPARE(m_db->adminValue("select count(*) from telka_ven.historico_neogrid").toInt(), 1);
-        QCOMPARE(m_db->adminValue("select mensagem_integracao from telka_ven.historico_neogrid where codigo_empresa = 7").toString(),
-                 QStringLiteral("Erro: ") + interrupted);
-        // What stands in the folder is whole: files committed before the stop, nothing else.
+        QCOMPARE(m_db->adminValue("select count(*) from telka_ven.historico_neogrid").toInt(), companies.size());
+        QCOMPARE(m_db->adminValue(QStringLiteral("select count(*) from telka_ven.historico_neogrid where mensagem_integracao = 'Erro: %1'")
+                                      .arg(interrupted))
+                     .toInt(),
+                 companies.size());
+        // What stands in company 7's folder is whole: files committed before the stop, nothing else.
         const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         QVERIFY2(!left.contains(QLatin1String("07_ACC_SELLOUT_20240331.txt")), qPrintable(left.join(' ')));
         for (const QString &name : left)
             QCOMPARE(SellOutFixture::fileBytes(folder + QLatin1Char('/') + name), SellOutFixture::expectedBytes(name));
+        for (const QString &path : committed)
+            QCOMPARE(SellOutFixture::fileBytes(path), SellOutFixture::expectedBytes(QFileInfo(path).fileName()));
     }
 
     void unreachableDatabase()
