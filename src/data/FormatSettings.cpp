@@ -55,3 +55,11 @@ QString FormatSettings::longTimeFormat() const
 {
     return QStringLiteral("hh%1mm%1ss").arg(timeSeparator);
 }
+
+QString FormatSettings::cNumberText(const QString &text) const
+{
+    QString number = text.trimmed();
+    if (decimalSeparator != QLatin1Char('.'))
+        number.replace(decimalSeparator, QLatin1Char('.'));
+    return number;
+}

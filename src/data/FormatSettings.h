@@ -19,6 +19,12 @@ struct FormatSettings
     static const FormatSettings &global();
     static void setGlobal(const FormatSettings &settings);
 
+    /// A number as the user writes it in these settings (this decimal
+    /// separator, or a point as the program writes numbers; no group
+    /// separators) in the C form that QString::toDouble and exact decimals
+    /// read ("-12.5"); a text that is no such number stays what it is.
+    QString cNumberText(const QString &text) const;
+
     /// "dd/MM/yyyy" with this date separator, as a QDateTime format.
     QString shortDateFormat() const;
     /// "hh:mm:ss" with this time separator, as a QDateTime format.

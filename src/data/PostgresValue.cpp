@@ -1,6 +1,7 @@
 #include "PostgresValue.h"
 
 #include "FieldText.h"
+#include "PlainNumber.h"
 #include "PostgresTypes.h"
 #include "ValueConversion.h"
 
@@ -28,18 +29,6 @@ bool isAscii(const char *text, int length)
             return false;
     }
     return true;
-}
-
-// Digits, signs, point and exponent only: what std::from_chars reads as
-// Qt does (Qt's parser takes no "Infinity", for one).
-bool isPlainNumber(const char *text, int length)
-{
-    for (int i = 0; i < length; ++i) {
-        const char c = text[i];
-        if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'))
-            return false;
-    }
-    return length > 0;
 }
 
 // A float column's text ("1.5e+300", "NaN", "-Infinity": std::from_chars reads them all), as QPSQL reads it.

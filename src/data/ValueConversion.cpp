@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "FieldText.h"
+#include "PlainNumber.h"
 
 #include <QDateTime>
 
@@ -77,15 +78,11 @@ double driverDouble(const QVariant &value)
         const qsizetype size = text.size();
         if (size > 0 && size < qsizetype(sizeof ascii)) {
             const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
-            bool plain = true;
-            for (qsizetype i = 0; i < size && plain; ++i) {
-                const char16_t c = in[i];
-                plain = (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 'e' || c == 'E' || c == '+';
-                ascii[i] = char(c);
-            }
-            double d = 0;
-            const char *begin = ascii + (ascii[0] == '+' ? 1 : 0); // from_chars takes no leading '+'
-            if (plain) {
+            if (isPlainNumber(in, size)) {
+                for (qsizetype i = 0; i < size; ++i)
+                    ascii[i] = char(in[i]);
+                double d = 0;
+                const char *begin = ascii + (ascii[0] == '+' ? 1 : 0); // from_chars takes no leading '+'
                 const std::from_chars_result r = std::from_chars(begin, ascii + size, d);
                 if (r.ec == std::errc() && r.ptr == ascii + size)
                     return d;
@@ -181,10 +178,7 @@ QVariant fromText(const QString &text, FieldType type, const QString &fieldName,
     if (text.isEmpty())
         return QVariant();
     if (isNumericType(type)) {
-        QString normalised = text.trimmed();
-        if (settings.decimalSeparator != QLatin1Char('.'))
-            normalised.replace(settings.decimalSeparator, QLatin1Char('.'));
-        const QString canonical = FieldText::canonicalDecimal(normalised);
+        const QString canonical = FieldText::canonicalDecimal(settings.cNumberText(text));
         if (canonical.isEmpty())
             throw conversionError(text, type, fieldName);
         return fromProgram(type == FieldType::Double ? QVariant(canonical.toDouble()) : QVariant(canonical), type,

@@ -9,6 +9,7 @@
 #include "ScreenSupport.h"
 #include "ToolBarItems.h"
 
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 TF_IntegracaoNeoGridReridedi *F_IntegracaoNeoGridReridedi = nullptr;
@@ -73,17 +74,10 @@ void TF_IntegracaoNeoGridReridedi::btnAlteraClick(QObject *)
     // This console's row, also when another console was shown since.
     auto *screen = new TF_IntegracaoNeoGridReridediDetalhe(*this);
     F_IntegracaoNeoGridReridediDetalhe = screen;
-    struct Release
-    {
-        TF_IntegracaoNeoGridReridediDetalhe *screen;
-        TF_IntegracaoNeoGridReridedi *console;
-        ~Release()
-        {
-            screen->deleteLater(); // once the pending window messages are handled
-            ScreenSupport::runHandler([this] { console->btnLocalizaClick(console->btnLocaliza); });
-        }
-    };
-    Release release{screen, this};
+    const auto release = qScopeGuard([this, screen] {
+        screen->deleteLater(); // once the pending window messages are handled
+        ScreenSupport::runHandler([this] { btnLocalizaClick(btnLocaliza); });
+    });
     screen->AlteraRegistro(*MainTable);
 }
 

@@ -80,8 +80,7 @@ QWidget *gridWithButtons(QWidget *grid, const QList<QWidget *> &buttons, QWidget
 // an empty text or one that is no number is refused.
 double entityIdOf(const QString &text, double supplier)
 {
-    QString number = text.trimmed();
-    number.replace(FormatSettings::global().decimalSeparator, QLatin1Char('.'));
+    const QString number = FormatSettings::global().cNumberText(text);
     bool ok = false;
     const double id = number.toDouble(&ok); // C locale, whatever the process's
     if (number.isEmpty() || !ok)

@@ -1,8 +1,12 @@
 #pragma once
 
-#include "IntegracaoNeoGridDataModule.h"
+#include "RunOutcome.h"
+
+#include <QDate>
+#include <QVector>
 
 class DbConnection;
+class SellOutRunSteps;
 
 // An automatic run with several database sessions at once: the companies of
 // the run in parallel, and within a company its five files in parallel, each
@@ -13,6 +17,13 @@ class DbConnection;
 // it are discarded (their earlier complete files stay), the history row
 // records the first error; one history row per company, in the order of the
 // companies; the same bytes in every file.
+//
+// Threads: gerar_arquivos runs on the shared connection's thread, which
+// selects the companies, holds their run locks, commits the files and writes
+// the history rows, and is the only one that calls the observer. The workers
+// (threads of their own, alive during gerar_arquivos only) each open a
+// session of their own, write files into temporary files and hand each over
+// under the run's mutex; they never touch the shared connection.
 class ParallelRun
 {
 public:
@@ -27,6 +38,14 @@ public:
     QVector<CompanyOutcome> gerar_arquivos(int codigo_empresa, const QDate &data_inicial, const QDate &data_final);
 
 private:
+    struct Shared; // the run's companies, each file's result, the guard of both
+
+    /// A worker: takes the next file of the run until none is left.
+    void work(Shared &run) const;
+    /// Commits each company once its files are done, in the companies' order,
+    /// and writes its history row on the shared connection.
+    QVector<CompanyOutcome> commitInOrder(Shared &run, SellOutRunSteps &main);
+
     DbConnection &m_connection;
     int m_jobs;
     RunObserver *m_observer = nullptr;

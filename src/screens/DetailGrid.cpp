@@ -15,6 +15,7 @@
 
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTextEdit>
 
 namespace {
@@ -219,19 +220,12 @@ void TCF_DetailGridXE::ExecutaOnExit()
         handler = edit->exitHandler();
         edit->setExitHandler({});
     }
-    struct Restore
-    {
-        DbEdit *edit;
-        DbEdit::ExitHandler handler;
-        QWidget *active;
-        ~Restore()
-        {
-            if (edit)
-                edit->setExitHandler(handler);
-            if (active && active->isEnabled() && active->isVisible())
-                active->setFocus();
-        }
-    } restore{edit, handler, active};
+    const auto restore = qScopeGuard([edit, handler, active] {
+        if (edit)
+            edit->setExitHandler(handler);
+        if (active && active->isEnabled() && active->isVisible())
+            active->setFocus();
+    });
     if (edit)
         edit->updateRecord(); // a conversion error leaves here, before anything is saved
     if (active)

@@ -107,16 +107,13 @@ QString TGlobal_Library::rolePassword()
 
 double TGlobal_Library::defaultCompany(const DbConnection &connection)
 {
-    QString text = connection.param(QLatin1String(kDefaultCompany)).value_or(QString()).trimmed();
-    // A number with the system's decimal separator or a point ("1,5" and
-    // "1.5" alike): one rule, whatever the system's format, so that a
-    // fraction is refused rather than read as no number at all.
-    const QChar separator = FormatSettings::global().decimalSeparator;
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+([.,][0-9]+)?$"));
-    if (decimal.match(text).hasMatch())
+    // A number with the system's decimal separator or a point, and a comma
+    // between digits whatever the system's format ("1,5" and "1.5" alike),
+    // so that a fraction is refused rather than read as no number at all.
+    QString text = FormatSettings::global().cNumberText(connection.param(QLatin1String(kDefaultCompany)).value_or(QString()));
+    static const QRegularExpression commaDecimal(QStringLiteral("^[+-]?[0-9]+,[0-9]+$"));
+    if (commaDecimal.match(text).hasMatch())
         text.replace(QLatin1Char(','), QLatin1Char('.'));
-    else
-        text.replace(separator, QLatin1Char('.'));
     bool ok = false;
     const double value = text.toDouble(&ok);
     // Text that is no number counts as company 0; a number must be a code ("nan" and "inf" are numbers here).

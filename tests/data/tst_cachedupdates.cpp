@@ -1,18 +1,23 @@
 // Cached updates: the statements generated from the provider flags, the
 // change log, and that a failed apply leaves the database as it was.
 
+#include "DatabaseTestCase.h"
 #include "DbError.h"
 #include "DbQuery.h"
 #include "ErrorOf.h"
-#include "TestDatabase.h"
 
 #include <QTest>
 
-class CachedUpdatesTest : public QObject
+class CachedUpdatesTest : public DatabaseTestCase
 {
     Q_OBJECT
+public:
+    CachedUpdatesTest()
+        : DatabaseTestCase(QStringLiteral("tst_cachedupdates"))
+    {
+    }
 
-    std::unique_ptr<TestDatabase> m_db;
+private:
     std::unique_ptr<DbConnection> m_connection;
     QStringList m_sent; // statements that reached the database
 
@@ -60,7 +65,6 @@ class CachedUpdatesTest : public QObject
 private slots:
     void initTestCase()
     {
-        m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_cachedupdates"));
         m_connection = m_db->connection();
         m_connection->setStatementTrace([this](const QString &sql) { m_sent << sql; });
     }
@@ -81,7 +85,6 @@ private slots:
     void cleanupTestCase()
     {
         m_connection.reset();
-        m_db.reset();
     }
 
     void flagsFromTheUpdateTable()

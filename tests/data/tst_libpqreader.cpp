@@ -3,10 +3,10 @@
 // and types, the same values, the same text forms in both locales' settings,
 // the same errors; and the connection must stay usable however the reading ends.
 
+#include "DatabaseTestCase.h"
 #include "DbError.h"
 #include "DbQuery.h"
 #include "ErrorOf.h"
-#include "TestDatabase.h"
 
 #include <QDate>
 #include <QLocale>
@@ -72,11 +72,16 @@ Reading readAll(DbConnection &connection, bool libpq, const QString &sql,
 
 } // namespace
 
-class LibpqReaderTest : public QObject
+class LibpqReaderTest : public DatabaseTestCase
 {
     Q_OBJECT
+public:
+    LibpqReaderTest()
+        : DatabaseTestCase(QStringLiteral("tst_libpqreader"))
+    {
+    }
 
-    std::unique_ptr<TestDatabase> m_db;
+private:
     std::unique_ptr<DbConnection> m_connection;
 
     // expectLibpq: 0 through Qt, 1 one result per row, 2 through COPY
@@ -95,14 +100,12 @@ class LibpqReaderTest : public QObject
 private slots:
     void initTestCase()
     {
-        m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_libpqreader"));
         m_connection = m_db->connection();
     }
 
     void cleanupTestCase()
     {
         m_connection.reset();
-        m_db.reset();
     }
 
     void sameValuesAsQt_data()

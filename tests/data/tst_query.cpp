@@ -2,29 +2,33 @@
 // after-connect hook, errors with the database's message, parameter binding,
 // field access, transactions and the unidirectional (streaming) mode.
 
+#include "DatabaseTestCase.h"
 #include "DbError.h"
 #include "DbQuery.h"
 #include "DriverWording.h"
 #include "EnglishWords.h"
+#include "ErrorOf.h"
 #include "SecretStatement.h"
 #include "SqlDialect.h"
-#include "ErrorOf.h"
-#include "TestDatabase.h"
 
 #include <QTest>
 
 #include <functional>
 
-class QueryTest : public QObject
+class QueryTest : public DatabaseTestCase
 {
     Q_OBJECT
+public:
+    QueryTest()
+        : DatabaseTestCase(QStringLiteral("tst_query"))
+    {
+    }
 
-    std::unique_ptr<TestDatabase> m_db;
+private:
 
 private slots:
     void initTestCase()
     {
-        m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_query"));
         m_db->adminExec(QStringLiteral(
             "insert into telka_fis.empresa (codigo_empresa, razao_social, utiliza_integracao_neogrid) values"
             " (1, 'Empresa Um', 1), (2, 'Empresa Dois', 0), (123, 'Empresa Cento e Vinte e Tres', null);"
@@ -32,8 +36,6 @@ private slots:
             " (1, 1, '2024-03-01 00:00:00', 'A', 10), (2, 1, '2024-03-31 00:00:00', 'A', 11),"
             " (3, 1, '2024-03-31 23:00:00', 'A', 12), (4, 1, '2024-02-29 23:59:59', 'A', 13);"));
     }
-
-    void cleanupTestCase() { m_db.reset(); }
 
     void openRunsTheHookEveryTime()
     {

@@ -3,23 +3,28 @@
 // within the session's limit on a single wait, and a stop request of the
 // process cancels the statement being waited on, leaving the session usable.
 
+#include "DatabaseTestCase.h"
 #include "DbConnection.h"
 #include "DbQuery.h"
 #include "ErrorOf.h"
 #include "StallingProxy.h"
 #include "StopRequest.h"
-#include "TestDatabase.h"
 
 #include <QElapsedTimer>
 #include <QTest>
 
 #include <thread>
 
-class ServerWaitsTest : public QObject
+class ServerWaitsTest : public DatabaseTestCase
 {
     Q_OBJECT
+public:
+    ServerWaitsTest()
+        : DatabaseTestCase(QStringLiteral("tst_serverwaits"))
+    {
+    }
 
-    std::unique_ptr<TestDatabase> m_db;
+private:
 
     static qint64 answer(DbConnection &connection)
     {
@@ -30,9 +35,6 @@ class ServerWaitsTest : public QObject
     }
 
 private slots:
-    void initTestCase() { m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_serverwaits")); }
-    void cleanupTestCase() { m_db.reset(); }
-
     // Keepalives succeed through a stalled proxy: only the limit on a single
     // wait (statement limit plus dead-peer limit) ends it, whether the
     // session waits for a statement, for the next rows of a streamed read,

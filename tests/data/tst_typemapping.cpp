@@ -2,21 +2,26 @@
 // column, from the Oracle declarations (as QOCI describes them) and from
 // real numeric(p,s) and computed columns of the PostgreSQL stand-in.
 
+#include "DatabaseTestCase.h"
 #include "DbQuery.h"
 #include "FieldText.h"
 #include "OracleDialect.h"
-#include "TestDatabase.h"
 
 #include <QSqlField>
 #include <QTest>
 
 Q_DECLARE_METATYPE(FieldType)
 
-class TypeMappingTest : public QObject
+class TypeMappingTest : public DatabaseTestCase
 {
     Q_OBJECT
+public:
+    TypeMappingTest()
+        : DatabaseTestCase(QStringLiteral("tst_typemapping"))
+    {
+    }
 
-    std::unique_ptr<TestDatabase> m_db;
+private:
 
     // A NUMBER column as QOCI reports it: precision as length (38 when
     // Oracle says 0), scale as precision (-127 without declared precision).
@@ -32,7 +37,6 @@ class TypeMappingTest : public QObject
 private slots:
     void initTestCase()
     {
-        m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_typemapping"));
         m_db->adminExec(QStringLiteral(
             "create table telka.tipos (n2 numeric(2,0), n4 numeric(4,0), n8 numeric(8,0), n9 numeric(9,0), n10 numeric(10,0),"
             " n18 numeric(18,0), n38 numeric(38,0), d12_2 numeric(12,2), d18_4 numeric(18,4), d12_6 numeric(12,6),"
@@ -42,8 +46,6 @@ private slots:
             " 123456789012345678.25, 2.5, 0.25, '2024-03-31 14:05:09', 'texto longo', 'abc');"
             "grant select on telka.tipos to telka_user;"));
     }
-
-    void cleanupTestCase() { m_db.reset(); }
 
     void oracleDeclarations_data()
     {

@@ -6,6 +6,7 @@
 // are used: the module's classes stay inside it.
 
 #include "AnsiCodePage.h"
+#include "DatabaseTestCase.h"
 #include "DemoData.h"
 #include "ModalScript.h"
 #include "ModuleLibrary.h"
@@ -70,11 +71,16 @@ void answerBox(const QString &caption, QString *text = nullptr)
 
 } // namespace
 
-class ConsoleEndToEndTest : public QObject
+class ConsoleEndToEndTest : public DatabaseTestCase
 {
     Q_OBJECT
+public:
+    ConsoleEndToEndTest()
+        : DatabaseTestCase(QStringLiteral("tst_consoleendtoend"))
+    {
+    }
 
-    std::unique_ptr<TestDatabase> m_db;
+private:
     QTemporaryDir m_dir;
     QLibrary m_library{QStringLiteral(NEOGRID_MODULE_PATH)};
 
@@ -89,14 +95,11 @@ class ConsoleEndToEndTest : public QObject
 private slots:
     void initTestCase()
     {
-        m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_consoleendtoend"));
         DemoData::load(*m_db);
         qputenv("NEOGRID_DRIVER", "QPSQL");
         qputenv("NEOGRID_MANUAL_RUN", "1"); // "Nova Exportação" shown, as such an installation has it
         QVERIFY2(m_library.load(), qPrintable(m_library.errorString()));
     }
-
-    void cleanupTestCase() { m_db.reset(); }
 
     void aUserEditsACompanyAndRunsItsFiles()
     {

@@ -1,5 +1,6 @@
 // neogrid-export, the command-line tool of automatic runs.
 
+#include "DatabaseTestCase.h"
 #include "EnglishWords.h"
 #include "SellOutFixture.h"
 #include "StallingProxy.h"
@@ -17,11 +18,16 @@
 #include <csignal>
 #include <sys/resource.h>
 
-class ExportToolTest : public QObject
+class ExportToolTest : public DatabaseTestCase
 {
     Q_OBJECT
+public:
+    ExportToolTest()
+        : DatabaseTestCase(QStringLiteral("tst_exporttool"))
+    {
+    }
 
-    std::unique_ptr<TestDatabase> m_db;
+private:
     QTemporaryDir m_dir;
 
     struct Result
@@ -63,7 +69,6 @@ class ExportToolTest : public QObject
 private slots:
     void initTestCase()
     {
-        m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_exporttool"));
         SellOutFixture::load(*m_db);
         for (int company : {7, 8, 123}) {
             QVERIFY(QDir().mkpath(m_dir.filePath(QString::number(company))));
@@ -72,8 +77,6 @@ private slots:
                                 .arg(company));
         }
     }
-
-    void cleanupTestCase() { m_db.reset(); }
 
     void init()
     {

@@ -3,6 +3,7 @@
 // picker) and the period dialog, driven as a user would.
 
 #include "ConsoleLauncher.h"
+#include "DatabaseTestCase.h"
 #include "DateEditor.h"
 #include "DbControls.h"
 #include "DbGrids.h"
@@ -166,11 +167,16 @@ QStringList layoutFaults(QWidget *window)
 
 } // namespace
 
-class IntegrationScreensTest : public QObject
+class IntegrationScreensTest : public DatabaseTestCase
 {
     Q_OBJECT
+public:
+    IntegrationScreensTest()
+        : DatabaseTestCase(QStringLiteral("tst_integrationscreens"))
+    {
+    }
 
-    std::unique_ptr<TestDatabase> m_db;
+private:
     std::unique_ptr<DbConnection> m_connection;
     std::unique_ptr<TF_IntegracaoNeoGridReridedi> m_console;
     ScriptedSearch *m_search = nullptr;
@@ -213,7 +219,6 @@ class IntegrationScreensTest : public QObject
 private slots:
     void initTestCase()
     {
-        m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_integrationscreens"));
         DemoData::load(*m_db);
         m_connection = m_db->connection();
         m_connection->open();
@@ -231,7 +236,6 @@ private slots:
         ScreenSupport::setNotices(nullptr);
         ScreenSupport::setFolderPicker(nullptr);
         m_connection.reset();
-        m_db.reset();
     }
 
     void init()

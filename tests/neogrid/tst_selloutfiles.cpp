@@ -1,6 +1,7 @@
 // The generation run on the sell-out fixture: byte-exact files, the history
 // rows, the closing message, and what a failure leaves behind.
 
+#include "DatabaseTestCase.h"
 #include "DbError.h"
 #include "DbQuery.h"
 #include "ExportFile.h"
@@ -21,11 +22,16 @@
 
 using namespace SellOutFixture;
 
-class SellOutFilesTest : public QObject
+class SellOutFilesTest : public DatabaseTestCase
 {
     Q_OBJECT
+public:
+    SellOutFilesTest()
+        : DatabaseTestCase(QStringLiteral("tst_selloutfiles"))
+    {
+    }
 
-    std::unique_ptr<TestDatabase> m_db;
+private:
     std::unique_ptr<DbConnection> m_connection;
     std::unique_ptr<QTemporaryDir> m_dir;
     ScriptedNotices m_notices;
@@ -94,7 +100,6 @@ private slots:
     void initTestCase()
     {
         FormatSettings::setGlobal(FormatSettings::fromLocale(QLocale(QLocale::Portuguese, QLocale::Brazil)));
-        m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_selloutfiles"));
         load(*m_db);
         m_connection = m_db->connection();
     }
@@ -114,7 +119,6 @@ private slots:
     void cleanupTestCase()
     {
         m_connection.reset();
-        m_db.reset();
     }
 
     void joinPath()

@@ -1,21 +1,26 @@
 // Data-aware controls and table views over a cached dataset.
 
+#include "DatabaseTestCase.h"
 #include "DataSource.h"
 #include "DbControls.h"
 #include "DbGrids.h"
 #include "DbQuery.h"
 #include "ScreenSupport.h"
 #include "ScriptedNotices.h"
-#include "TestDatabase.h"
 
 #include <QTest>
 #include <QVBoxLayout>
 
-class DataControlsTest : public QObject
+class DataControlsTest : public DatabaseTestCase
 {
     Q_OBJECT
+public:
+    DataControlsTest()
+        : DatabaseTestCase(QStringLiteral("tst_datacontrols"))
+    {
+    }
 
-    std::unique_ptr<TestDatabase> m_db;
+private:
     std::unique_ptr<DbConnection> m_connection;
     ScriptedNotices m_notices;
 
@@ -34,7 +39,6 @@ class DataControlsTest : public QObject
 private slots:
     void initTestCase()
     {
-        m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_datacontrols"));
         m_db->adminExec(QStringLiteral("insert into telka_ven.produto values (1, 'P1', '<b>Um</b>', null, null), (2, 'P2', 'Dois', null, null);"
                                        "insert into telka_ven.produto_neogrid values (1, 7, 1, 1), (2, 7, 2, 0);"));
         m_connection = m_db->connection();
@@ -45,7 +49,6 @@ private slots:
     {
         ScreenSupport::setNotices(nullptr);
         m_connection.reset();
-        m_db.reset();
     }
 
     void editTextAndCheckBoxFollowTheRow()

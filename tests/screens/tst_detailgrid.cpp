@@ -2,6 +2,7 @@
 // the close question, the read-only lock, the permission checks, sorting by a
 // column title and the Enter variant.
 
+#include "DatabaseTestCase.h"
 #include "DbControls.h"
 #include "DbError.h"
 #include "DbGrids.h"
@@ -10,7 +11,6 @@
 #include "ScreenSupport.h"
 #include "ScriptedDisplay.h"
 #include "ScriptedNotices.h"
-#include "TestDatabase.h"
 #include "ToolBarItems.h"
 
 #include <QAction>
@@ -74,11 +74,16 @@ protected:
 
 } // namespace
 
-class DetailGridTest : public QObject
+class DetailGridTest : public DatabaseTestCase
 {
     Q_OBJECT
+public:
+    DetailGridTest()
+        : DatabaseTestCase(QStringLiteral("tst_detailgrid"))
+    {
+    }
 
-    std::unique_ptr<TestDatabase> m_db;
+private:
     std::unique_ptr<DbConnection> m_connection;
     std::unique_ptr<DbQuery> m_companies;
     std::unique_ptr<DbQuery> m_products;
@@ -104,7 +109,6 @@ class DetailGridTest : public QObject
 private slots:
     void initTestCase()
     {
-        m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_detailgrid"));
         m_connection = m_db->connection();
         ScreenSupport::setNotices(&m_notices);
         m_db->adminExec(QStringLiteral("create function telka.recusa_exclusao() returns trigger language plpgsql as $$"
@@ -143,7 +147,6 @@ private slots:
         m_products.reset();
         m_companies.reset();
         m_connection.reset();
-        m_db.reset();
     }
 
     void saveWritesTheRowInATransaction()

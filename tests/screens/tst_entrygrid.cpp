@@ -1,9 +1,9 @@
 // The list screen: the buttons follow the main query; the inert menu; the company list.
 
+#include "DatabaseTestCase.h"
 #include "DbGrids.h"
 #include "DbQuery.h"
 #include "EntryGrid.h"
-#include "TestDatabase.h"
 #include "ToolBarItems.h"
 
 #include <QAction>
@@ -42,11 +42,16 @@ public:
 
 } // namespace
 
-class EntryGridTest : public QObject
+class EntryGridTest : public DatabaseTestCase
 {
     Q_OBJECT
+public:
+    EntryGridTest()
+        : DatabaseTestCase(QStringLiteral("tst_entrygrid"))
+    {
+    }
 
-    std::unique_ptr<TestDatabase> m_db;
+private:
     std::unique_ptr<DbConnection> m_connection;
 
     static QList<bool> states(CompanyList &s)
@@ -58,7 +63,6 @@ class EntryGridTest : public QObject
 private slots:
     void initTestCase()
     {
-        m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_entrygrid"));
         m_db->adminExec(QStringLiteral("insert into telka_fis.empresa (codigo_empresa, razao_social) values"
                                        " (2, 'Dois'), (5, 'Cinco'), (123, 'Cento e Vinte e Tres')"));
         m_connection = m_db->connection();
@@ -67,7 +71,6 @@ private slots:
     void cleanupTestCase()
     {
         m_connection.reset();
-        m_db.reset();
     }
 
     void buttonsFollowTheRows()

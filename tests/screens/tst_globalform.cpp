@@ -1,6 +1,7 @@
 // The base form: Enter navigation, Esc, the update-flag setters, the
 // one-window dialog's exit button and menu, and the error boundary of handlers.
 
+#include "DatabaseTestCase.h"
 #include "DbControls.h"
 #include "DbError.h"
 #include "DbGrids.h"
@@ -11,7 +12,6 @@
 #include "ModuleError.h"
 #include "ScreenSupport.h"
 #include "ScriptedNotices.h"
-#include "TestDatabase.h"
 #include "ToolBarItems.h"
 
 #include <QAction>
@@ -57,11 +57,16 @@ public:
 
 } // namespace
 
-class GlobalFormTest : public QObject
+class GlobalFormTest : public DatabaseTestCase
 {
     Q_OBJECT
+public:
+    GlobalFormTest()
+        : DatabaseTestCase(QStringLiteral("tst_globalform"))
+    {
+    }
 
-    std::unique_ptr<TestDatabase> m_db;
+private:
     std::unique_ptr<DbConnection> m_connection;
 
     std::unique_ptr<DbQuery> threeColumns()
@@ -76,7 +81,6 @@ class GlobalFormTest : public QObject
 private slots:
     void initTestCase()
     {
-        m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_globalform"));
         m_db->adminExec(QStringLiteral("insert into telka_fis.empresa (codigo_empresa, razao_social) values (1, 'Um'), (2, 'Dois')"));
         m_connection = m_db->connection();
     }
@@ -84,7 +88,6 @@ private slots:
     void cleanupTestCase()
     {
         m_connection.reset();
-        m_db.reset();
     }
 
     void enterMovesThroughControlsAndGridColumns()

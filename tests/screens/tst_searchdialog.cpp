@@ -2,6 +2,7 @@
 // with every letter-case choice (the text always a bound value), sorting, the
 // one-row confirmation, the ways out, and what persists between two Open calls.
 
+#include "DatabaseTestCase.h"
 #include "DbError.h"
 #include "DbGrids.h"
 #include "DbQuery.h"
@@ -9,7 +10,6 @@
 #include "ScriptedDisplay.h"
 #include "ScriptedNotices.h"
 #include "SearchDialog.h"
-#include "TestDatabase.h"
 #include "ToolBarItems.h"
 
 #include <QAction>
@@ -63,11 +63,16 @@ protected:
 
 } // namespace
 
-class SearchDialogTest : public QObject
+class SearchDialogTest : public DatabaseTestCase
 {
     Q_OBJECT
+public:
+    SearchDialogTest()
+        : DatabaseTestCase(QStringLiteral("tst_searchdialog"))
+    {
+    }
 
-    std::unique_ptr<TestDatabase> m_db;
+private:
     std::unique_ptr<DbConnection> m_connection;
     std::unique_ptr<ScriptedSearch> m_dialog;
     ScriptedNotices m_notices;
@@ -76,7 +81,6 @@ class SearchDialogTest : public QObject
 private slots:
     void initTestCase()
     {
-        m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_searchdialog"));
         m_db->adminExec(QStringLiteral("insert into telka_mat.fornecedor (codigo_fornecedor, razao_social) values"
                                        " (10, 'Fornecedor Dez'), (11, 'Fornecedora Onze'), (12, 'ação comércio'),"
                                        " (13, 'Acme'), (20, 'Zeta_X'), (100, 'O''Brien')"));
@@ -97,7 +101,6 @@ private slots:
         ScreenSupport::setNotices(nullptr);
         m_dialog.reset();
         m_connection.reset();
-        m_db.reset();
     }
 
     void statementAndPanel()

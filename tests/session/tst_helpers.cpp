@@ -1,25 +1,29 @@
 // The database helper routines on the stand-in.
 
 #include "DatabaseHelpers.h"
+#include "DatabaseTestCase.h"
 #include "DbError.h"
 #include "DbQuery.h"
 #include "ErrorOf.h"
-#include "TestDatabase.h"
 
 #include <QTest>
 
-class HelpersTest : public QObject
+class HelpersTest : public DatabaseTestCase
 {
     Q_OBJECT
+public:
+    HelpersTest()
+        : DatabaseTestCase(QStringLiteral("tst_helpers"))
+    {
+    }
 
-    std::unique_ptr<TestDatabase> m_db;
+private:
     std::unique_ptr<DbConnection> m_c;
     QStringList m_sent;
 
 private slots:
     void initTestCase()
     {
-        m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_helpers"));
         m_db->adminExec(QStringLiteral(
             "insert into telka_ven.entidade values (100, 'Ativa', 1), (101, 'Inativa', 0), (102, 'Sem flag', null);"
             "insert into telka_mat.fornecedor values (10, '12.345.678/0001-90', 'Fornecedor Dez', 100),"
@@ -36,7 +40,6 @@ private slots:
     void cleanupTestCase()
     {
         m_c.reset();
-        m_db.reset();
     }
 
     void buscaValorStatements()

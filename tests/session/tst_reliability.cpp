@@ -4,12 +4,12 @@
 // environment, and secrets that appear in no log, no activity view, no
 // command line and no output.
 
+#include "DatabaseTestCase.h"
 #include "DbConnection.h"
 #include "DbError.h"
 #include "DbQuery.h"
 #include "ErrorOf.h"
 #include "GlobalLibrary.h"
-#include "TestDatabase.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,11 +20,16 @@
 #include <QTcpServer>
 #include <QTest>
 
-class ReliabilityTest : public QObject
+class ReliabilityTest : public DatabaseTestCase
 {
     Q_OBJECT
+public:
+    ReliabilityTest()
+        : DatabaseTestCase(QStringLiteral("tst_reliability"))
+    {
+    }
 
-    std::unique_ptr<TestDatabase> m_db;
+private:
 
     static std::unique_ptr<TGlobal_Library> library(const QString &uri) { return TestDatabase::sessionObject(uri); }
 
@@ -56,10 +61,7 @@ private slots:
     void initTestCase()
     {
         qputenv("NEOGRID_DRIVER", "QPSQL");
-        m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_reliability"));
     }
-
-    void cleanupTestCase() { m_db.reset(); }
 
     // A server that accepts the connection and never answers: a bounded wait and a clear error.
     void silentServerTimesOut()

@@ -1,17 +1,22 @@
 // End to end: the sample host loads the built module library and calls its
 // exports against the stand-in database.
 
-#include "TestDatabase.h"
+#include "DatabaseTestCase.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
-class SampleHostTest : public QObject
+class SampleHostTest : public DatabaseTestCase
 {
     Q_OBJECT
+public:
+    SampleHostTest()
+        : DatabaseTestCase(QStringLiteral("tst_samplehost"))
+    {
+    }
 
-    std::unique_ptr<TestDatabase> m_db;
+private:
 
     struct Run
     {
@@ -38,9 +43,6 @@ class SampleHostTest : public QObject
     }
 
 private slots:
-    void initTestCase() { m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_samplehost")); }
-    void cleanupTestCase() { m_db.reset(); }
-
     void connectsSetsACompanyAndExits()
     {
         const Run r = run({"--default-company", "1", "--set-company", "5"}, m_db->uri());

@@ -1,12 +1,12 @@
 // The session object: the set-up after every opening of the shared
 // connection, its order and its stop on failure, and the working company.
 
+#include "DatabaseTestCase.h"
 #include "DbConnection.h"
 #include "DbError.h"
 #include "DbQuery.h"
-#include "GlobalLibrary.h"
 #include "ErrorOf.h"
-#include "TestDatabase.h"
+#include "GlobalLibrary.h"
 
 #include <QTest>
 
@@ -43,11 +43,16 @@ private:
 
 } // namespace
 
-class SessionTest : public QObject
+class SessionTest : public DatabaseTestCase
 {
     Q_OBJECT
+public:
+    SessionTest()
+        : DatabaseTestCase(QStringLiteral("tst_session"))
+    {
+    }
 
-    std::unique_ptr<TestDatabase> m_db;
+private:
 
     std::unique_ptr<TGlobal_Library> library(const QString &uri, std::optional<QString> company = QStringLiteral("7"))
     {
@@ -69,10 +74,7 @@ private slots:
     void initTestCase()
     {
         qputenv("NEOGRID_DRIVER", "QPSQL");
-        m_db = std::make_unique<TestDatabase>(QStringLiteral("tst_session"));
     }
-
-    void cleanupTestCase() { m_db.reset(); }
 
     void setUpRunsInOrder()
     {
