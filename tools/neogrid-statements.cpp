@@ -105,8 +105,9 @@ void emitRun(const SqlDialect &d)
     print(QStringLiteral("run: PDVS"), SellOutQueries::clientes(d));
     print(QStringLiteral("run: take the company's run lock"), d.takeRunLock());
     print(QStringLiteral("run: release the company's run lock"), d.releaseRunLock());
+    print(QStringLiteral("run: history row's columns"), SellOutQueries::historico());
     print(QStringLiteral("run: history id"), HelperStatements::proximoSequencial(d, QLatin1String(HostObjects::HistorySequence)));
-    emitChanges(QStringLiteral("telka_ven.historico_neogrid"),
+    emitChanges(QLatin1String(HostObjects::HistoryTable),
                 {{"ID_HISTORICO_NEOGRID", true}, {"DATA_INTEGRACAO", false}, {"CODIGO_EMPRESA", false}, {"DATA_INICIAL", false},
                  {"DATA_FINAL", false}, {"AUTOMATICO", false}, {"CAMINHO_ARQUIVOS", false}, {"MENSAGEM_INTEGRACAO", false}});
 }

@@ -1,5 +1,6 @@
 #include "SellOutQueries.h"
 
+#include "HostObjects.h"
 #include "SqlDialect.h"
 
 namespace SellOutQueries {
@@ -399,6 +400,11 @@ QStringList clientes(const SqlDialect &d)
     order << QStringLiteral("x.data_cadastro") << d.binaryText(QStringLiteral("x.cep")) << d.binaryText(QStringLiteral("x.contato"));
     lines << QStringLiteral(" order by ") + order.join(QStringLiteral(", "));
     return lines;
+}
+
+QStringList historico()
+{
+    return {QStringLiteral("select * from %1 where 1 = 0").arg(QLatin1String(HostObjects::HistoryTable))};
 }
 
 } // namespace SellOutQueries

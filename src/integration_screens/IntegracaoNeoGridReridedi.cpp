@@ -4,6 +4,7 @@
 #include "DbConnection.h"
 #include "DbGrids.h"
 #include "DbQuery.h"
+#include "HostObjects.h"
 #include "IntegracaoNeoGridReridediDetalhe.h"
 #include "IntegrationQueries.h"
 #include "ScreenSupport.h"
@@ -28,7 +29,7 @@ TF_IntegracaoNeoGridReridedi::TF_IntegracaoNeoGridReridedi(DbConnection &connect
 
     MainTable->setSql(IntegrationQueries::empresas(connection.dialect()));
     MainTable->setCachedUpdates(true);
-    MainTable->setUpdateTable(QStringLiteral("telka_fis.empresa"));
+    MainTable->setUpdateTable(QLatin1String(HostObjects::CompanyTable));
     MainTable->setKeyFields({QStringLiteral("CODIGO_EMPRESA")});
     MainTable->setCheckRequired(false);
     dsMainTable->setDataSet(MainTable);

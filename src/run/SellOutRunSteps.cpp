@@ -88,11 +88,10 @@ SellOutRunSteps::SellOutRunSteps(DbConnection &connection)
     for (DbQuery *q : {&Q_Cabecalho, &Q_Fim, &Q_Produto, &Q_CDS, &Q_PosicaoEstoque, &Q_CabecalhoMovimento, &Q_Vendas, &Q_Clientes})
         q->setUniDirectional(true);
 
-    // The history row is appended through a query that reads no rows: its
-    // cost does not grow with the history (the fields come from the table).
-    Q_historico.setSql({QStringLiteral("select * from telka_ven.historico_neogrid where 1 = 0")});
+    // The history row is appended through a query that reads no rows (the fields come from the table).
+    Q_historico.setSql(SellOutQueries::historico());
     Q_historico.setCachedUpdates(true);
-    Q_historico.setUpdateTable(QStringLiteral("telka_ven.historico_neogrid"));
+    Q_historico.setUpdateTable(QLatin1String(HostObjects::HistoryTable));
     Q_historico.setAfterInsert([this](DbQuery &ds) { Q_historicoAfterInsert(ds); });
     Q_historico.setAfterPost([this](DbQuery &ds) { Q_historicoAfterPost(ds); });
 }

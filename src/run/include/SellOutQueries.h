@@ -28,5 +28,8 @@ QStringList posicaoEstoque(const SqlDialect &d);
 QStringList vendas(const SqlDialect &d);
 /// PDVS: the clients that bought or returned in the period.
 QStringList clientes(const SqlDialect &d);
+/// The history table's columns for appending a row; it reads no row, so that
+/// its cost does not grow with the history.
+QStringList historico();
 
 } // namespace SellOutQueries

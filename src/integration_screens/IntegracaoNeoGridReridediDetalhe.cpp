@@ -168,7 +168,7 @@ TF_IntegracaoNeoGridReridediDetalhe::TF_IntegracaoNeoGridReridediDetalhe(TF_Inte
     Q_Produtos->setObjectName(QStringLiteral("Q_Produtos"));
     Q_Produtos->setSql(IntegrationQueries::produtos(connection.dialect()));
     Q_Produtos->setCachedUpdates(true);
-    Q_Produtos->setUpdateTable(QStringLiteral("telka_ven.produto_neogrid"));
+    Q_Produtos->setUpdateTable(QLatin1String(HostObjects::EnabledProductTable));
     Q_Produtos->setAfterInsert([this](DbQuery &ds) { Q_ProdutosAfterInsert(ds); });
     Q_Produtos->setAfterPost([this](DbQuery &ds) { Q_ProdutosAfterPost(ds); });
     Q_Produtos->setAfterDelete([this](DbQuery &ds) { Q_ProdutosAfterDelete(ds); });
