@@ -269,7 +269,7 @@ int main(int argc, char *argv[])
         if (jobs > 1) {
             ParallelRun run(connection, jobs);
             run.setObserver(&progress);
-            outcomes = run.gerar_arquivos(company, from, to);
+            outcomes = run.run(company, from, to);
         } else {
             TF_IntegracaoNeoGridDataModule run(connection, nullptr);
             run.setObserver(&progress);

@@ -11,10 +11,10 @@
 
 #include "DatabaseHelpers.h"
 #include "HostObjects.h"
-#include "IntegrationQueries.h"
-#include "ScreenQueries.h"
+#include "IntegrationStatements.h"
+#include "ScreenStatements.h"
 #include "SearchStatement.h"
-#include "SellOutQueries.h"
+#include "SellOutStatements.h"
 #include "SqlDialect.h"
 #include "StatementClauses.h"
 #include "UpdateSqlBuilder.h"
@@ -64,11 +64,11 @@ void emitChanges(const QString &table, const QVector<QPair<QString, bool>> &colu
 void printFloor(const SqlDialect &d, const QString &folder)
 {
     const QList<std::pair<const char *, QStringList>> files{
-        {"CADPROD", SellOutQueries::cabecalho(d) + QStringList{QStringLiteral(";")} + SellOutQueries::produto(d)},
-        {"CADSITE", SellOutQueries::cabecalho(d) + QStringList{QStringLiteral(";")} + SellOutQueries::cds(d)},
-        {"POSESTQ", SellOutQueries::cabecalhoMovimento(d) + QStringList{QStringLiteral(";")} + SellOutQueries::posicaoEstoque(d)},
-        {"SELLOUT", SellOutQueries::cabecalhoMovimento(d) + QStringList{QStringLiteral(";")} + SellOutQueries::vendas(d)},
-        {"PDVS", SellOutQueries::cabecalho(d) + QStringList{QStringLiteral(";")} + SellOutQueries::clientes(d)},
+        {"CADPROD", SellOutStatements::cabecalho(d) + QStringList{QStringLiteral(";")} + SellOutStatements::produto(d)},
+        {"CADSITE", SellOutStatements::cabecalho(d) + QStringList{QStringLiteral(";")} + SellOutStatements::cds(d)},
+        {"POSESTQ", SellOutStatements::cabecalhoMovimento(d) + QStringList{QStringLiteral(";")} + SellOutStatements::posicaoEstoque(d)},
+        {"SELLOUT", SellOutStatements::cabecalhoMovimento(d) + QStringList{QStringLiteral(";")} + SellOutStatements::vendas(d)},
+        {"PDVS", SellOutStatements::cabecalho(d) + QStringList{QStringLiteral(";")} + SellOutStatements::clientes(d)},
     };
     // Parameter names are case-blind to the module and case-sensitive to psql.
     QSet<QString> spellings;
@@ -87,25 +87,25 @@ void printFloor(const SqlDialect &d, const QString &folder)
         const QString text = lines.join(QLatin1Char('\n'));
         for (const QString &statement : text.split(QStringLiteral("\n;\n")))
             out() << "COPY (\n" << statement << "\n) TO STDOUT;\n";
-        out() << "COPY (\n" << SellOutQueries::fim(d).join(QLatin1Char('\n')) << "\n) TO STDOUT;\n";
+        out() << "COPY (\n" << SellOutStatements::fim(d).join(QLatin1Char('\n')) << "\n) TO STDOUT;\n";
     }
     out() << "\\o\n";
 }
 
 void emitRun(const SqlDialect &d)
 {
-    print(QStringLiteral("run: selected companies"), SellOutQueries::empresaSelecionada(d));
-    print(QStringLiteral("run: header"), SellOutQueries::cabecalho(d));
-    print(QStringLiteral("run: header of movements"), SellOutQueries::cabecalhoMovimento(d));
-    print(QStringLiteral("run: trailer"), SellOutQueries::fim(d));
-    print(QStringLiteral("run: CADPROD"), SellOutQueries::produto(d));
-    print(QStringLiteral("run: CADSITE"), SellOutQueries::cds(d));
-    print(QStringLiteral("run: POSESTQ"), SellOutQueries::posicaoEstoque(d));
-    print(QStringLiteral("run: SELLOUT"), SellOutQueries::vendas(d));
-    print(QStringLiteral("run: PDVS"), SellOutQueries::clientes(d));
+    print(QStringLiteral("run: selected companies"), SellOutStatements::empresaSelecionada(d));
+    print(QStringLiteral("run: header"), SellOutStatements::cabecalho(d));
+    print(QStringLiteral("run: header of movements"), SellOutStatements::cabecalhoMovimento(d));
+    print(QStringLiteral("run: trailer"), SellOutStatements::fim(d));
+    print(QStringLiteral("run: CADPROD"), SellOutStatements::produto(d));
+    print(QStringLiteral("run: CADSITE"), SellOutStatements::cds(d));
+    print(QStringLiteral("run: POSESTQ"), SellOutStatements::posicaoEstoque(d));
+    print(QStringLiteral("run: SELLOUT"), SellOutStatements::vendas(d));
+    print(QStringLiteral("run: PDVS"), SellOutStatements::clientes(d));
     print(QStringLiteral("run: take the company's run lock"), d.takeRunLock());
     print(QStringLiteral("run: release the company's run lock"), d.releaseRunLock());
-    print(QStringLiteral("run: history row's columns"), SellOutQueries::historico());
+    print(QStringLiteral("run: history row's columns"), SellOutStatements::historico());
     print(QStringLiteral("run: history id"), HelperStatements::proximoSequencial(d, QLatin1String(HostObjects::HistorySequence)));
     emitChanges(QLatin1String(HostObjects::HistoryTable),
                 {{"ID_HISTORICO_NEOGRID", true}, {"DATA_INTEGRACAO", false}, {"CODIGO_EMPRESA", false}, {"DATA_INICIAL", false},
@@ -129,14 +129,14 @@ void emitEverythingElse(const SqlDialect &d, bool withRole)
          HelperStatements::proximoSequencial(d, QLatin1String(HostObjects::EnabledProductSequence)));
     print(QStringLiteral("helper: DataServidor"), HelperStatements::dataServidor(d));
     print(QStringLiteral("helper: EntidadeAtiva"), HelperStatements::entidadeAtiva());
-    print(QStringLiteral("screens: companies of the user"), ScreenQueries::empresasDoUsuario(d));
-    print(QStringLiteral("screens: permissions"), ScreenQueries::permissoesDoUsuario(d));
-    print(QStringLiteral("console: companies"), IntegrationQueries::empresas(d));
-    print(QStringLiteral("settings: enabled products"), IntegrationQueries::produtos(d));
-    print(QStringLiteral("settings: history"), IntegrationQueries::historico(d));
+    print(QStringLiteral("screens: companies of the user"), ScreenStatements::empresasDoUsuario(d));
+    print(QStringLiteral("screens: permissions"), ScreenStatements::permissoesDoUsuario(d));
+    print(QStringLiteral("console: companies"), IntegrationStatements::empresas(d));
+    print(QStringLiteral("settings: enabled products"), IntegrationStatements::produtos(d));
+    print(QStringLiteral("settings: history"), IntegrationStatements::historico(d));
 
     // The search dialog: the supplier and product searches, filtered and sorted.
-    for (const QString &caller : {IntegrationQueries::pesquisaFornecedores(), IntegrationQueries::pesquisaProdutos(123)}) {
+    for (const QString &caller : {IntegrationStatements::pesquisaFornecedores(), IntegrationStatements::pesquisaProdutos(123)}) {
         const QStringList opened = SearchStatement::wrapped(d, caller, QStringLiteral("Código"));
         print(QStringLiteral("search: opened"), opened);
         using LC = SearchStatement::LetterCase;
@@ -150,7 +150,7 @@ void emitEverythingElse(const SqlDialect &d, bool withRole)
         }
     }
     print(QStringLiteral("detail grid: sorted by a title"),
-         StatementClauses::withGridSort(IntegrationQueries::produtos(d), d.quotedColumn(QStringLiteral("DESCRICAO"))));
+         StatementClauses::withGridSort(IntegrationStatements::produtos(d), d.quotedColumn(QStringLiteral("DESCRICAO"))));
     emitChanges(QStringLiteral("telka_fis.empresa"), {{"CODIGO_EMPRESA", true}, {"UTILIZA_INTEGRACAO_NEOGRID", false},
                                                        {"INTEGRACAO_NEOGRID_CAMINHO", false}, {"INTEGRACAO_NEOGRID_FORNEC", false}});
     emitChanges(QStringLiteral("telka_ven.produto_neogrid"), {{"ID_PRODUTO_NEOGRID", true}, {"CODIGO_EMPRESA", false},

@@ -6,7 +6,7 @@
 #include "DbQuery.h"
 #include "HostObjects.h"
 #include "IntegracaoNeoGridReridediDetalhe.h"
-#include "IntegrationQueries.h"
+#include "IntegrationStatements.h"
 #include "ScreenSupport.h"
 #include "ToolBarItems.h"
 
@@ -27,7 +27,7 @@ TF_IntegracaoNeoGridReridedi::TF_IntegracaoNeoGridReridedi(DbConnection &connect
     connect(btnLocaliza, &QToolButton::clicked, this,
             [this] { ScreenSupport::runHandler([this] { btnLocalizaClick(btnLocaliza); }); });
 
-    MainTable->setSql(IntegrationQueries::empresas(connection.dialect()));
+    MainTable->setSql(IntegrationStatements::empresas(connection.dialect()));
     MainTable->setCachedUpdates(true);
     MainTable->setUpdateTable(QLatin1String(HostObjects::CompanyTable));
     MainTable->setKeyFields({QStringLiteral("CODIGO_EMPRESA")});

@@ -7,16 +7,16 @@
 #include "DbGrids.h"
 #include "DbQuery.h"
 #include "FolderDialog.h"
+#include "FormatSettings.h"
 #include "GlobalLibrary.h"
 #include "HostObjects.h"
 #include "IntegracaoNeoGridReridedi.h"
 #include "IntegracaoNeoGridReridediPeriodoSelecionado.h"
-#include "IntegrationQueries.h"
+#include "IntegrationStatements.h"
 #include "ModuleError.h"
 #include "ScreenSupport.h"
 #include "SearchDialog.h"
 #include "ToolBarItems.h"
-#include "FormatSettings.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -166,7 +166,7 @@ TF_IntegracaoNeoGridReridediDetalhe::TF_IntegracaoNeoGridReridediDetalhe(TF_Inte
     // The enabled products and the history, the company's own queries.
     Q_Produtos = new DbQuery(&connection, this);
     Q_Produtos->setObjectName(QStringLiteral("Q_Produtos"));
-    Q_Produtos->setSql(IntegrationQueries::produtos(connection.dialect()));
+    Q_Produtos->setSql(IntegrationStatements::produtos(connection.dialect()));
     Q_Produtos->setCachedUpdates(true);
     Q_Produtos->setUpdateTable(QLatin1String(HostObjects::EnabledProductTable));
     Q_Produtos->setAfterInsert([this](DbQuery &ds) { Q_ProdutosAfterInsert(ds); });
@@ -176,7 +176,7 @@ TF_IntegracaoNeoGridReridediDetalhe::TF_IntegracaoNeoGridReridediDetalhe(TF_Inte
     dsProdutos->setDataSet(Q_Produtos);
     q_historico = new DbQuery(&connection, this);
     q_historico->setObjectName(QStringLiteral("q_historico"));
-    q_historico->setSql(IntegrationQueries::historico(connection.dialect()));
+    q_historico->setSql(IntegrationStatements::historico(connection.dialect()));
     DsHistorico = new DataSource(this);
     DsHistorico->setDataSet(q_historico);
 
@@ -311,7 +311,7 @@ void TF_IntegracaoNeoGridReridediDetalhe::bFornecedorClick(QObject *Sender)
     DBEditFornecedor->setFocus();
     if (!F_PesquisaGlobalXE)
         throw ModuleError(QStringLiteral("A janela de pesquisa não está disponível."));
-    const QVariant chosen = F_PesquisaGlobalXE->Open(IntegrationQueries::pesquisaFornecedores(), 1, 2, 1, pgWordSearch, QString());
+    const QVariant chosen = F_PesquisaGlobalXE->Open(IntegrationStatements::pesquisaFornecedores(), 1, 2, 1, pgWordSearch, QString());
     if (!chosen.isValid() || chosen.isNull())
         return;
     companyRow().fieldByName(QStringLiteral("INTEGRACAO_NEOGRID_FORNEC")).setValue(chosen);
@@ -344,7 +344,7 @@ void TF_IntegracaoNeoGridReridediDetalhe::B_AdicionaClick(QObject *)
     if (!F_PesquisaGlobalXE)
         throw ModuleError(QStringLiteral("A janela de pesquisa não está disponível."));
     const qint64 company = companyRow().fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger();
-    const QVariant chosen = F_PesquisaGlobalXE->Open(IntegrationQueries::pesquisaProdutos(company), 3, 1, 1, pgWordSearch, QString());
+    const QVariant chosen = F_PesquisaGlobalXE->Open(IntegrationStatements::pesquisaProdutos(company), 3, 1, 1, pgWordSearch, QString());
     if (!chosen.isValid() || chosen.isNull())
         return;
     try {

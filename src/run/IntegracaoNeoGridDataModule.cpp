@@ -36,8 +36,7 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
         if (RunStop::requested())
             break; // the companies after a stop do not start
         CompanyOutcome outcome;
-        const QVariant companyValue = company.code;
-        outcome.codigoEmpresa = company.codigoEmpresa;
+        outcome.codigoEmpresa = company.code;
         outcome.folder = company.folder;
         auto fileName = [&company](FileKind kind) { return company.fileNames.at(int(kind)); };
         if (m_observer)
@@ -49,11 +48,11 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
             runLock.emplace(*Q_EmpresaSelecionada.connection(), outcome.codigoEmpresa);
             requireFolder(outcome.folder);
             written.requireUnwritten(filePaths(company), outcome.codigoEmpresa);
-            gerar_arquivo_produtos(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Produtos));
-            gerar_arquivo_cds(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Cds));
-            gerar_arquivo_estoque(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Estoque), data_inicial, data_final);
-            gerar_arquivo_vendas(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Vendas), data_inicial, data_final);
-            gerar_arquivo_clientes(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Clientes), data_inicial, data_final);
+            gerar_arquivo_produtos(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Products));
+            gerar_arquivo_cds(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Sites));
+            gerar_arquivo_estoque(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Stock), data_inicial, data_final);
+            gerar_arquivo_vendas(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::SellOut), data_inicial, data_final);
+            gerar_arquivo_clientes(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::PointsOfSale), data_inicial, data_final);
             outcome.message.clear();
         } catch (const ModuleError &e) {
             outcome.message = QStringLiteral("Erro: ") + singleLine(RunStop::failureText(e));
@@ -63,7 +62,7 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
 
         // The history row is a record of the run, not part of it: its failure leaves the
         // outcome as it is, but is kept for callers that must make it visible.
-        outcome.historyError = recordHistory(companyValue, outcome.folder, data_inicial, data_final, Automatico, outcome.message);
+        outcome.historyError = recordHistory(company.code, outcome.folder, data_inicial, data_final, Automatico, outcome.message);
         if (m_observer)
             m_observer->companyFinished(outcome);
         outcomes.append(outcome);
@@ -92,34 +91,34 @@ QString TF_IntegracaoNeoGridDataModule::closingMessage(const QVector<CompanyOutc
 
 void TF_IntegracaoNeoGridDataModule::gerar_arquivo_produtos(int codigo_empresa, const QString &caminho, const QString &arquivo)
 {
-    const auto [header, detail] = bindFileQueries(FileKind::Produtos, codigo_empresa, QDate(), QDate());
+    const auto [header, detail] = bindFileQueries(FileKind::Products, codigo_empresa, QDate(), QDate());
     writeFile(caminho, arquivo, *header, *detail);
 }
 
 void TF_IntegracaoNeoGridDataModule::gerar_arquivo_cds(int codigo_empresa, const QString &caminho, const QString &arquivo)
 {
-    const auto [header, detail] = bindFileQueries(FileKind::Cds, codigo_empresa, QDate(), QDate());
+    const auto [header, detail] = bindFileQueries(FileKind::Sites, codigo_empresa, QDate(), QDate());
     writeFile(caminho, arquivo, *header, *detail);
 }
 
 void TF_IntegracaoNeoGridDataModule::gerar_arquivo_estoque(int codigo_empresa, const QString &caminho, const QString &arquivo,
                                                            const QDate &data_inicial, const QDate &data_final)
 {
-    const auto [header, detail] = bindFileQueries(FileKind::Estoque, codigo_empresa, data_inicial, data_final);
+    const auto [header, detail] = bindFileQueries(FileKind::Stock, codigo_empresa, data_inicial, data_final);
     writeFile(caminho, arquivo, *header, *detail);
 }
 
 void TF_IntegracaoNeoGridDataModule::gerar_arquivo_vendas(int codigo_empresa, const QString &caminho, const QString &arquivo,
                                                           const QDate &data_inicial, const QDate &data_final)
 {
-    const auto [header, detail] = bindFileQueries(FileKind::Vendas, codigo_empresa, data_inicial, data_final);
+    const auto [header, detail] = bindFileQueries(FileKind::SellOut, codigo_empresa, data_inicial, data_final);
     writeFile(caminho, arquivo, *header, *detail);
 }
 
 void TF_IntegracaoNeoGridDataModule::gerar_arquivo_clientes(int codigo_empresa, const QString &caminho, const QString &arquivo,
                                                             const QDate &data_inicial, const QDate &data_final)
 {
-    const auto [header, detail] = bindFileQueries(FileKind::Clientes, codigo_empresa, data_inicial, data_final);
+    const auto [header, detail] = bindFileQueries(FileKind::PointsOfSale, codigo_empresa, data_inicial, data_final);
     writeFile(caminho, arquivo, *header, *detail);
 }
 

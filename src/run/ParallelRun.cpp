@@ -77,7 +77,7 @@ ParallelRun::ParallelRun(DbConnection &connection, int jobs)
 {
 }
 
-QVector<CompanyOutcome> ParallelRun::gerar_arquivos(int codigo_empresa, const QDate &data_inicial, const QDate &data_final)
+QVector<CompanyOutcome> ParallelRun::run(int codigo_empresa, const QDate &data_inicial, const QDate &data_final)
 {
     SellOutRunSteps main(m_connection);
     const QVector<SellOutRunSteps::SelectedCompany> companies = main.selectCompanies(codigo_empresa, data_final);
@@ -90,7 +90,7 @@ QVector<CompanyOutcome> ParallelRun::gerar_arquivos(int codigo_empresa, const QD
     for (int c = 0; c < companies.size(); ++c) {
         run.lockErrors << QString();
         try {
-            run.runLocks[size_t(c)] = std::make_unique<CompanyRunLock>(m_connection, companies.at(c).codigoEmpresa);
+            run.runLocks[size_t(c)] = std::make_unique<CompanyRunLock>(m_connection, companies.at(c).code);
         } catch (const ModuleError &e) {
             run.lockErrors[c] = oneLine(e.message());
             run.failed[size_t(c)] = true;
@@ -167,14 +167,14 @@ QVector<CompanyOutcome> ParallelRun::commitInOrder(Shared &run, SellOutRunSteps 
         if (std::all_of(files.begin(), files.end(), [](const FileResult &r) { return r.notStarted; }))
             continue;
         CompanyOutcome outcome;
-        outcome.codigoEmpresa = company.codigoEmpresa;
+        outcome.codigoEmpresa = company.code;
         outcome.folder = company.folder;
         if (m_observer)
             m_observer->companyStarted(outcome.codigoEmpresa, outcome.folder);
         try {
             if (!run.lockErrors.at(c).isEmpty())
                 throw ModuleError(run.lockErrors.at(c));
-            written.requireUnwritten(SellOutRunSteps::filePaths(company), company.codigoEmpresa);
+            written.requireUnwritten(SellOutRunSteps::filePaths(company), company.code);
         } catch (const ModuleError &e) {
             outcome.message = QStringLiteral("Erro: ") + oneLine(e.message());
         }

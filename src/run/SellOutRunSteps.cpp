@@ -6,7 +6,7 @@
 #include "HostObjects.h"
 #include "ModuleError.h"
 #include "RunStop.h"
-#include "SellOutQueries.h"
+#include "SellOutStatements.h"
 #include "SqlDialect.h"
 
 #include <QDateTime>
@@ -75,21 +75,21 @@ SellOutRunSteps::SellOutRunSteps(DbConnection &connection)
     , m_connection(connection)
 {
     const SqlDialect &d = connection.dialect();
-    Q_Cabecalho.setSql(SellOutQueries::cabecalho(d));
-    Q_Fim.setSql(SellOutQueries::fim(d));
-    Q_Produto.setSql(SellOutQueries::produto(d));
-    Q_EmpresaSelecionada.setSql(SellOutQueries::empresaSelecionada(d));
-    Q_CDS.setSql(SellOutQueries::cds(d));
-    Q_PosicaoEstoque.setSql(SellOutQueries::posicaoEstoque(d));
-    Q_CabecalhoMovimento.setSql(SellOutQueries::cabecalhoMovimento(d));
-    Q_Vendas.setSql(SellOutQueries::vendas(d));
-    Q_Clientes.setSql(SellOutQueries::clientes(d));
+    Q_Cabecalho.setSql(SellOutStatements::cabecalho(d));
+    Q_Fim.setSql(SellOutStatements::fim(d));
+    Q_Produto.setSql(SellOutStatements::produto(d));
+    Q_EmpresaSelecionada.setSql(SellOutStatements::empresaSelecionada(d));
+    Q_CDS.setSql(SellOutStatements::cds(d));
+    Q_PosicaoEstoque.setSql(SellOutStatements::posicaoEstoque(d));
+    Q_CabecalhoMovimento.setSql(SellOutStatements::cabecalhoMovimento(d));
+    Q_Vendas.setSql(SellOutStatements::vendas(d));
+    Q_Clientes.setSql(SellOutStatements::clientes(d));
     // The file queries stream: a file's memory does not grow with its rows.
     for (DbQuery *q : {&Q_Cabecalho, &Q_Fim, &Q_Produto, &Q_CDS, &Q_PosicaoEstoque, &Q_CabecalhoMovimento, &Q_Vendas, &Q_Clientes})
         q->setUniDirectional(true);
 
     // The history row is appended through a query that reads no rows (the fields come from the table).
-    Q_historico.setSql(SellOutQueries::historico());
+    Q_historico.setSql(SellOutStatements::historico());
     Q_historico.setCachedUpdates(true);
     Q_historico.setUpdateTable(QLatin1String(HostObjects::HistoryTable));
     Q_historico.setAfterInsert([this](DbQuery &ds) { Q_historicoAfterInsert(ds); });
@@ -109,8 +109,7 @@ QVector<SellOutRunSteps::SelectedCompany> SellOutRunSteps::selectCompanies(int c
     QVector<SelectedCompany> companies;
     for (; !Q_EmpresaSelecionada.eof(); Q_EmpresaSelecionada.next()) {
         SelectedCompany c;
-        c.code = Q_EmpresaSelecionada.fieldByName(QStringLiteral("codigo_empresa")).value();
-        c.codigoEmpresa = int(Q_EmpresaSelecionada.fieldByName(QStringLiteral("codigo_empresa")).asInteger());
+        c.code = int(Q_EmpresaSelecionada.fieldByName(QStringLiteral("codigo_empresa")).asInteger());
         c.folder = Q_EmpresaSelecionada.fieldByName(QStringLiteral("integracao_neogrid_caminho")).asString();
         for (const char *column : {"nome_arquivo_produtos", "nome_arquivo_cds", "nome_arquivo_estoque", "nome_arquivo_vendas",
                                    "nome_arquivo_clientes"})
@@ -124,7 +123,7 @@ std::unique_ptr<ExportFile> SellOutRunSteps::writeUncommitted(FileKind kind, con
                                                               const QDate &data_inicial, const QDate &data_final)
 {
     requireFolder(company.folder);
-    const auto [header, detail] = bindFileQueries(kind, company.codigoEmpresa, data_inicial, data_final);
+    const auto [header, detail] = bindFileQueries(kind, company.code, data_inicial, data_final);
     return fillFile(company.folder, company.fileNames.at(int(kind)), *header, *detail);
 }
 
@@ -164,11 +163,11 @@ std::pair<DbQuery *, DbQuery *> SellOutRunSteps::bindFileQueries(FileKind kind, 
     DbQuery *header = &Q_Cabecalho;
     DbQuery *detail = nullptr;
     switch (kind) {
-    case FileKind::Produtos: detail = &Q_Produto; break;
-    case FileKind::Cds: detail = &Q_CDS; break;
-    case FileKind::Estoque: header = &Q_CabecalhoMovimento; detail = &Q_PosicaoEstoque; break;
-    case FileKind::Vendas: header = &Q_CabecalhoMovimento; detail = &Q_Vendas; break;
-    case FileKind::Clientes: detail = &Q_Clientes; break;
+    case FileKind::Products: detail = &Q_Produto; break;
+    case FileKind::Sites: detail = &Q_CDS; break;
+    case FileKind::Stock: header = &Q_CabecalhoMovimento; detail = &Q_PosicaoEstoque; break;
+    case FileKind::SellOut: header = &Q_CabecalhoMovimento; detail = &Q_Vendas; break;
+    case FileKind::PointsOfSale: detail = &Q_Clientes; break;
     }
     // Each query takes the parameters it names.
     bindRunParameters(*header, codigo_empresa, data_inicial, data_final);

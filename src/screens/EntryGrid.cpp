@@ -4,8 +4,8 @@
 #include "DbConnection.h"
 #include "DbQuery.h"
 #include "PopupMenus.h"
+#include "ScreenStatements.h"
 #include "ScreenSupport.h"
-#include "ScreenQueries.h"
 #include "ToolBarItems.h"
 
 #include <QMenu>
@@ -50,7 +50,7 @@ TCF_EntryGridXE::TCF_EntryGridXE(DbConnection &connection, QWidget *parent)
     // The companies the session's user may see, by display name.
     qryEmpresa = new DbQuery(&connection, this);
     qryEmpresa->setObjectName(QStringLiteral("qryEmpresa"));
-    qryEmpresa->setSql(ScreenQueries::empresasDoUsuario(connection.dialect()));
+    qryEmpresa->setSql(ScreenStatements::empresasDoUsuario(connection.dialect()));
     dsEmpresa = new DataSource(this);
     dsEmpresa->setObjectName(QStringLiteral("dsEmpresa"));
 

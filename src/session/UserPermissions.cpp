@@ -2,12 +2,12 @@
 
 #include "DbConnection.h"
 #include "DbQuery.h"
-#include "ScreenQueries.h"
+#include "ScreenStatements.h"
 
 UserPermissions readUserPermissions(DbConnection &connection)
 {
     DbQuery query(&connection);
-    query.setSql(ScreenQueries::permissoesDoUsuario(connection.dialect()));
+    query.setSql(ScreenStatements::permissoesDoUsuario(connection.dialect()));
     query.open();
     UserPermissions p;
     p.noInsert = query.fieldByName(QStringLiteral("NO_INSERT")).asInteger() == 1;

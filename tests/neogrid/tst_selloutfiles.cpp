@@ -59,7 +59,7 @@ private:
         if (jobs == 1)
             return run(0, true);
         ParallelRun parallel(*m_connection, jobs);
-        return parallel.gerar_arquivos(0, m_from, m_to);
+        return parallel.run(0, m_from, m_to);
     }
 
     static void sequentialAndParallel()
@@ -529,7 +529,7 @@ private slots:
             earlier.close();
             m_db->adminExec(QStringLiteral("delete from telka_ven.historico_neogrid"));
             Result r;
-            r.outcomes = jobs == 1 ? run(0, true) : ParallelRun(*m_connection, jobs).gerar_arquivos(0, m_from, m_to);
+            r.outcomes = jobs == 1 ? run(0, true) : ParallelRun(*m_connection, jobs).run(0, m_from, m_to);
             for (int company : {7, 8, 123}) {
                 const QString dir = QDir(root).filePath(QString::number(company));
                 for (const QString &name : filesIn(dir))

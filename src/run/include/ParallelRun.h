@@ -18,10 +18,10 @@ class SellOutRunSteps;
 // records the first error; one history row per company, in the order of the
 // companies; the same bytes in every file.
 //
-// Threads: gerar_arquivos runs on the shared connection's thread, which
+// Threads: run() runs on the shared connection's thread, which
 // selects the companies, holds their run locks, commits the files and writes
 // the history rows, and is the only one that calls the observer. The workers
-// (threads of their own, alive during gerar_arquivos only) each open a
+// (threads of their own, alive during run() only) each open a
 // session of their own, write files into temporary files and hand each over
 // under the run's mutex; they never touch the shared connection.
 class ParallelRun
@@ -35,7 +35,7 @@ public:
 
     /// As TF_IntegracaoNeoGridDataModule::gerar_arquivos for an automatic run.
     /// Throws when the companies cannot be selected.
-    QVector<CompanyOutcome> gerar_arquivos(int codigo_empresa, const QDate &data_inicial, const QDate &data_final);
+    QVector<CompanyOutcome> run(int codigo_empresa, const QDate &data_inicial, const QDate &data_final);
 
 private:
     struct Shared; // the run's companies, each file's result, the guard of both

@@ -31,12 +31,11 @@ public:
     void setObserver(RunObserver *observer) { m_observer = observer; }
 
     /// The five files of a company, in the order a run writes them.
-    enum class FileKind { Produtos, Cds, Estoque, Vendas, Clientes };
+    enum class FileKind { Products, Sites, Stock, SellOut, PointsOfSale }; // CADPROD, CADSITE, POSESTQ, SELLOUT, PDVS
     static constexpr int FileKindCount = 5;
     struct SelectedCompany
     {
-        QVariant code;         // as the database gave it (for the history row)
-        int codigoEmpresa = 0;
+        int code = 0;
         QString folder;
         QStringList fileNames; // one per FileKind
     };

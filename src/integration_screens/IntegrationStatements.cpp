@@ -1,8 +1,8 @@
-#include "IntegrationQueries.h"
+#include "IntegrationStatements.h"
 
 #include "SqlDialect.h"
 
-namespace IntegrationQueries {
+namespace IntegrationStatements {
 
 QStringList empresas(const SqlDialect &d)
 {
@@ -62,4 +62,4 @@ QString pesquisaProdutos(qint64 codigoEmpresa)
         + QStringLiteral(") t");
 }
 
-} // namespace IntegrationQueries
+} // namespace IntegrationStatements

@@ -1,9 +1,9 @@
-#include "SellOutQueries.h"
+#include "SellOutStatements.h"
 
 #include "HostObjects.h"
 #include "SqlDialect.h"
 
-namespace SellOutQueries {
+namespace SellOutStatements {
 
 namespace {
 
@@ -407,4 +407,4 @@ QStringList historico()
     return {QStringLiteral("select * from %1 where 1 = 0").arg(QLatin1String(HostObjects::HistoryTable))};
 }
 
-} // namespace SellOutQueries
+} // namespace SellOutStatements

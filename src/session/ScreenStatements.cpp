@@ -1,9 +1,9 @@
-#include "ScreenQueries.h"
+#include "ScreenStatements.h"
 
 #include "HostObjects.h"
 #include "SqlDialect.h"
 
-namespace ScreenQueries {
+namespace ScreenStatements {
 
 QStringList empresasDoUsuario(const SqlDialect &d)
 {
@@ -29,4 +29,4 @@ QStringList permissoesDoUsuario(const SqlDialect &d)
                      flag(HostObjects::GetNoDelete, "NO_DELETE"), d.fromDual(QStringLiteral("from")))};
 }
 
-} // namespace ScreenQueries
+} // namespace ScreenStatements

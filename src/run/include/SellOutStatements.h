@@ -8,7 +8,7 @@ class SqlDialect;
 // supplies what the host's Oracle database and the stand-in spell
 // differently. Parameters: codigo_empresa (float), data_inicial and
 // data_final (dates; data_final of the company selection a date-time).
-namespace SellOutQueries {
+namespace SellOutStatements {
 
 /// The companies of a run (0: every company with enabled products), with folder and file names.
 QStringList empresaSelecionada(const SqlDialect &d);
@@ -32,4 +32,4 @@ QStringList clientes(const SqlDialect &d);
 /// its cost does not grow with the history.
 QStringList historico();
 
-} // namespace SellOutQueries
+} // namespace SellOutStatements

@@ -6,7 +6,7 @@ class SqlDialect;
 
 // The statements of the integration screens, each written once; the dialect
 // supplies what the host's Oracle database and the stand-in spell differently.
-namespace IntegrationQueries {
+namespace IntegrationStatements {
 
 /// The console's list: every company with its integration columns, the
 /// supplier's name (outer-joined) and "(NN) name", by code.
@@ -21,4 +21,4 @@ QString pesquisaFornecedores();
 /// enable (not enabled yet, material not "B"): "Código", "Descrição", "Chave".
 QString pesquisaProdutos(qint64 codigoEmpresa);
 
-} // namespace IntegrationQueries
+} // namespace IntegrationStatements
