@@ -6,8 +6,8 @@
 #include "HostPlatform.h"
 #include "ModuleApplication.h"
 #include "ModuleError.h"
+#include "PesquisaGlobal.h"
 #include "PopupMenus.h"
-#include "SearchDialog.h"
 
 #include <QApplication>
 #include <QLocale>

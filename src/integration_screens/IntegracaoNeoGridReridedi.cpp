@@ -2,8 +2,8 @@
 
 #include "DataSource.h"
 #include "DbConnection.h"
-#include "DbGrids.h"
 #include "DbQuery.h"
+#include "DbTableView.h"
 #include "HostObjects.h"
 #include "IntegracaoNeoGridReridediDetalhe.h"
 #include "IntegrationStatements.h"

@@ -2,10 +2,12 @@
 
 #include "DataSource.h"
 #include "DatabaseHelpers.h"
+#include "DbCheckBox.h"
 #include "DbConnection.h"
-#include "DbControls.h"
-#include "DbGrids.h"
+#include "DbEdit.h"
 #include "DbQuery.h"
+#include "DbTableView.h"
+#include "DbText.h"
 #include "FolderDialog.h"
 #include "FormatSettings.h"
 #include "GlobalLibrary.h"
@@ -14,8 +16,8 @@
 #include "IntegracaoNeoGridReridediPeriodoSelecionado.h"
 #include "IntegrationStatements.h"
 #include "ModuleError.h"
+#include "PesquisaGlobal.h"
 #include "ScreenSupport.h"
-#include "SearchDialog.h"
 #include "ToolBarItems.h"
 
 #include <QCoreApplication>

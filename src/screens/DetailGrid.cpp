@@ -2,8 +2,8 @@
 
 #include "DatabaseHelpers.h"
 #include "DbConnection.h"
-#include "DbControls.h"
-#include "DbGrids.h"
+#include "DbEdit.h"
+#include "DbGrid.h"
 #include "DbQuery.h"
 #include "ModuleError.h"
 #include "PopupMenus.h"

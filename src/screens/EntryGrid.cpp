@@ -3,6 +3,7 @@
 #include "DataSource.h"
 #include "DbConnection.h"
 #include "DbQuery.h"
+#include "FilterPanel.h"
 #include "PopupMenus.h"
 #include "ScreenStatements.h"
 #include "ScreenSupport.h"

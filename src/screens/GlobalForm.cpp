@@ -1,6 +1,6 @@
 #include "GlobalForm.h"
 
-#include "DbGrids.h"
+#include "DbGrid.h"
 #include "DbQuery.h"
 #include "PopupMenus.h"
 #include "ScreenSupport.h"
@@ -164,53 +164,4 @@ void TCF_Global_FormXE::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-// --- TCF_Single_FormXE -------------------------------------------------------------------
-
-TCF_Single_FormXE::TCF_Single_FormXE(QWidget *parent)
-    : TCF_Global_FormXE(parent)
-{
-    setWindowTitle(QStringLiteral("<coloque um título aqui>"));
-    B_Sair = new SpeedButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), true, this);
-    addToToolBar(B_Sair);
-    connect(B_Sair, &QToolButton::clicked, this, [this] { ScreenSupport::runHandler([this] { m_sairAction(); }); });
-    m_sairAction = [this] { B_SairClick(B_Sair); };
-
-    Main_PopupMenu = new QMenu(this);
-    Main_PopupMenu->setObjectName(QStringLiteral("Main_PopupMenu"));
-    Localizar = PopupMenus::addItem(Main_PopupMenu, QStringLiteral("Localizar"), QStringLiteral("Localizar"), Qt::Key_F9);
-    LimparFiltro = PopupMenus::addItem(Main_PopupMenu, QStringLiteral("LimparFiltro"), QStringLiteral("Limpar Filtro"), Qt::Key_F10);
-    N2 = PopupMenus::addItem(Main_PopupMenu, QStringLiteral("N2"), QStringLiteral("-"));
-    Sair1 = PopupMenus::addItem(Main_PopupMenu, QStringLiteral("Sair1"), QStringLiteral("&Sair"),
-                                QKeySequence(Qt::CTRL | Qt::Key_F4), [this] { Sair1Click(Sair1); });
-    PopupMenus::attach(this, Main_PopupMenu);
-    OnCreate = [this](QObject *sender) { FormCreate(sender); };
-}
-
-bool TCF_Single_FormXE::LocalizaFiltro()
-{
-    const QList<FilterPanel *> panels = findChildren<FilterPanel *>();
-    if (panels.isEmpty())
-        return false;
-    FilterPanel *panel = panels.first();
-    connect(LimparFiltro, &QAction::triggered, panel, [panel] { ScreenSupport::runHandler([panel] { panel->clearFilterClick(); }); });
-    connect(Localizar, &QAction::triggered, panel, [panel] { ScreenSupport::runHandler([panel] { panel->searchClick(); }); });
-    return true;
-}
-
-void TCF_Single_FormXE::FormCreate(QObject *)
-{
-    Localizar->setVisible(LocalizaFiltro());
-    LimparFiltro->setVisible(Localizar->isVisible());
-}
-
-void TCF_Single_FormXE::B_SairClick(QObject *)
-{
-    close();
-}
-
-void TCF_Single_FormXE::Sair1Click(QObject *)
-{
-    B_Sair->click();
 }

@@ -3,10 +3,10 @@
 // picker) and the period dialog, driven as a user would.
 
 #include "ConsoleLauncher.h"
+#include "DataTableView.h"
 #include "DatabaseTestCase.h"
 #include "DateEditor.h"
-#include "DbControls.h"
-#include "DbGrids.h"
+#include "DbEdit.h"
 #include "DbQuery.h"
 #include "DemoData.h"
 #include "FolderDialog.h"
@@ -14,10 +14,10 @@
 #include "IntegracaoNeoGridReridediDetalhe.h"
 #include "IntegracaoNeoGridReridediPeriodoSelecionado.h"
 #include "ModalScript.h"
+#include "PesquisaGlobal.h"
 #include "ScreenSupport.h"
 #include "ScriptedDisplay.h"
 #include "ScriptedNotices.h"
-#include "SearchDialog.h"
 #include "ToolBarItems.h"
 
 #include <QCheckBox>

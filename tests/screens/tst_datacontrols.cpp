@@ -1,10 +1,12 @@
 // Data-aware controls and table views over a cached dataset.
 
-#include "DatabaseTestCase.h"
 #include "DataSource.h"
-#include "DbControls.h"
-#include "DbGrids.h"
+#include "DatabaseTestCase.h"
+#include "DbCheckBox.h"
+#include "DbEdit.h"
 #include "DbQuery.h"
+#include "DbTableView.h"
+#include "DbText.h"
 #include "ScreenSupport.h"
 #include "ScriptedNotices.h"
 

@@ -3,9 +3,9 @@
 // column title and the Enter variant.
 
 #include "DatabaseTestCase.h"
-#include "DbControls.h"
+#include "DbEdit.h"
 #include "DbError.h"
-#include "DbGrids.h"
+#include "DbGrid.h"
 #include "DbQuery.h"
 #include "DetailGrid.h"
 #include "ScreenSupport.h"

@@ -1,7 +1,7 @@
 // The list screen: the buttons follow the main query; the inert menu; the company list.
 
 #include "DatabaseTestCase.h"
-#include "DbGrids.h"
+#include "DbGrid.h"
 #include "DbQuery.h"
 #include "EntryGrid.h"
 #include "ToolBarItems.h"

@@ -2,9 +2,9 @@
 // one-window dialog's exit button and menu, and the error boundary of handlers.
 
 #include "DatabaseTestCase.h"
-#include "DbControls.h"
+#include "DbEdit.h"
 #include "DbError.h"
-#include "DbGrids.h"
+#include "DbGrid.h"
 #include "DbQuery.h"
 #include "DetailGrid.h"
 #include "EntryGrid.h"
@@ -12,6 +12,7 @@
 #include "ModuleError.h"
 #include "ScreenSupport.h"
 #include "ScriptedNotices.h"
+#include "SingleForm.h"
 #include "ToolBarItems.h"
 
 #include <QAction>

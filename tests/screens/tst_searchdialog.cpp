@@ -4,12 +4,12 @@
 
 #include "DatabaseTestCase.h"
 #include "DbError.h"
-#include "DbGrids.h"
+#include "DbGrid.h"
 #include "DbQuery.h"
+#include "PesquisaGlobal.h"
 #include "ScreenSupport.h"
 #include "ScriptedDisplay.h"
 #include "ScriptedNotices.h"
-#include "SearchDialog.h"
 #include "ToolBarItems.h"
 
 #include <QAction>

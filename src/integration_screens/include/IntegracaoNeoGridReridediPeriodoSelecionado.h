@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GlobalForm.h"
+#include "SingleForm.h"
 
 class DateEditor;
 class DbConnection;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunOutcome.h"
+#include "RunObserver.h"
 
 #include <QDate>
 #include <QVector>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DbQuery.h"
-#include "RunOutcome.h"
+#include "RunObserver.h"
 
 #include <QDate>
 #include <QString>

@@ -38,33 +38,3 @@ private:
     QList<int> m_freeTextColumns;
     bool m_following = false;
 };
-
-// The standard data grid: the kind that Enter navigation and the read-only
-// lock of the detail screens recognise. Its selected index is the current column.
-class DbGrid : public DataTableView
-{
-    Q_OBJECT
-public:
-    explicit DbGrid(QWidget *parent = nullptr);
-
-    int selectedIndex() const;
-    void setSelectedIndex(int column);
-    bool isReadOnly() const { return m_readOnly; }
-    void setReadOnly(bool readOnly);
-
-signals:
-    /// A click on a column title, with the column's field name.
-    void titleClicked(const QString &fieldName);
-
-private:
-    bool m_readOnly = false;
-};
-
-// A table view of the grid toolkit: captions, widths, centred headers,
-// check-box and rich-text columns.
-class DbTableView : public DataTableView
-{
-    Q_OBJECT
-public:
-    explicit DbTableView(QWidget *parent = nullptr);
-};

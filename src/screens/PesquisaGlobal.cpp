@@ -1,9 +1,9 @@
-#include "SearchDialog.h"
+#include "PesquisaGlobal.h"
 
 #include "DataSource.h"
 #include "DbConnection.h"
 #include "DbError.h"
-#include "DbGrids.h"
+#include "DbGrid.h"
 #include "DbQuery.h"
 #include "PopupMenus.h"
 #include "ScreenSupport.h"

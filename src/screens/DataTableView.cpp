@@ -1,4 +1,4 @@
-#include "DbGrids.h"
+#include "DataTableView.h"
 
 #include "DataSource.h"
 #include "DbQuery.h"
@@ -149,37 +149,4 @@ void DataTableView::currentChanged(const QModelIndex &current, const QModelIndex
     m_following = true;
     ScreenSupport::runHandler([ds, &current] { ds->moveTo(current.row()); });
     m_following = false;
-}
-
-DbGrid::DbGrid(QWidget *parent)
-    : DataTableView(parent)
-{
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (tableModel())
-            emit titleClicked(tableModel()->fieldName(section));
-    });
-}
-
-int DbGrid::selectedIndex() const
-{
-    return currentIndex().isValid() ? currentIndex().column() : 0;
-}
-
-void DbGrid::setSelectedIndex(int column)
-{
-    const int row = currentIndex().isValid() ? currentIndex().row() : 0;
-    if (model() && column >= 0 && column < model()->columnCount())
-        setCurrentIndex(model()->index(row, column));
-}
-
-void DbGrid::setReadOnly(bool readOnly)
-{
-    m_readOnly = readOnly;
-    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers : QAbstractItemView::DoubleClicked);
-}
-
-DbTableView::DbTableView(QWidget *parent)
-    : DataTableView(parent)
-{
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
 }

@@ -1,0 +1,7 @@
+#include "DbTableView.h"
+
+DbTableView::DbTableView(QWidget *parent)
+    : DataTableView(parent)
+{
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
