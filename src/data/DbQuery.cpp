@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "FieldText.h"
 #include "LibpqHandle.h"
+#include "ParsedSql.h"
 #include "PostgresRowStream.h"
 #include "PostgresValue.h"
 #include "SqlDialect.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbParams.h"
+#include "ParsedSql.h"
 
 #include <QByteArray>
 #include <QSqlField>

@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "DbParams.h"
 #include "LibpqHandle.h"
+#include "ParsedSql.h"
 #include "SqlDialect.h"
 
 #include <libpq-fe.h>

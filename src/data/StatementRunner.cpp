@@ -2,6 +2,7 @@
 
 #include "DbConnection.h"
 #include "DbError.h"
+#include "ParsedSql.h"
 #include "SqlDialect.h"
 
 #include <QSqlError>

@@ -1,9 +1,10 @@
 // Named parameters and the two dialects. The Oracle dialect must yield the
 // host's statements exactly as the module has always sent them.
 
-#include "OracleDialect.h"
-#include "PostgresDialect.h"
 #include "DbError.h"
+#include "OracleDialect.h"
+#include "ParsedSql.h"
+#include "PostgresDialect.h"
 
 #include <QTest>
 

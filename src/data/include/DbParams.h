@@ -7,8 +7,6 @@
 #include <QVariant>
 #include <QVector>
 
-#include <functional>
-
 // How a parameter's value is bound: numbers (codes included) as floating
 // point, dates as dates, date-times as date-times, everything else as text.
 enum class ParamType { Unknown, Float, Date, DateTime, Text };
@@ -39,24 +37,6 @@ private:
     QString m_name;
     ParamType m_type = ParamType::Unknown;
     QVariant m_value;
-};
-
-// Where a statement names its parameters. A name is ':' followed by letters,
-// digits, '_', '$' or '#', outside quotes and comments; '::' and ':=' are not names.
-struct ParsedSql
-{
-    struct Occurrence
-    {
-        int position = 0; // of the ':'
-        int length = 0;   // ':' included
-        int index = 0;    // into names
-    };
-    QVector<Occurrence> occurrences;
-    QStringList names; // distinct, first spelling, in order of first use
-
-    static ParsedSql parse(const QString &sql);
-    /// `sql` with each occurrence replaced by `textOf(its index into names)`.
-    QString substituted(const QString &sql, const std::function<QString(int index)> &textOf) const;
 };
 
 // The parameters of one statement; names match without regard to letter case,

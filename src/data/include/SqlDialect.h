@@ -2,6 +2,7 @@
 
 #include "DbParams.h"
 #include "FieldType.h"
+#include "ParsedSql.h"
 #include "TypeMapping.h"
 
 #include <QSqlField>
