@@ -498,7 +498,7 @@ private slots:
         killer.pid = pid;
         ParallelRun parallel(*m_connection, 2);
         parallel.setObserver(&killer);
-        const QVector<CompanyOutcome> outcomes = parallel.gerar_arquivos(0, m_from, m_to);
+        const QVector<CompanyOutcome> outcomes = parallel.run(0, m_from, m_to);
         QVERIFY(killer.done);
         QCOMPARE(outcomes.size(), 3);
         for (const CompanyOutcome &o : outcomes) {
