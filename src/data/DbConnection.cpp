@@ -41,9 +41,7 @@ DbConnection::~DbConnection()
 {
     close();
     m_parked.clear();
-    for (DbQuery *query : std::as_const(m_queries))
-        query->connectionDestroyed();
-    m_queries.clear();
+    m_queries.clear(); // close() closed them; their pointers to this connection clear themselves
     if (QSqlDatabase::contains(m_connectionName))
         QSqlDatabase::removeDatabase(m_connectionName);
 }

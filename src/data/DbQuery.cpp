@@ -1,18 +1,20 @@
 #include "DbQuery.h"
 
+#include "BufferedRows.h"
 #include "DbConnection.h"
 #include "DbError.h"
 #include "FieldText.h"
 #include "LibpqHandle.h"
+#include "LibpqRows.h"
 #include "ParsedSql.h"
 #include "PostgresRowStream.h"
-#include "PostgresValue.h"
+#include "QtCursorRows.h"
 #include "SqlDialect.h"
 #include "StatementRunner.h"
-#include "UpdateSqlBuilder.h"
 #include "ValueConversion.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <QLocale>
@@ -52,7 +54,7 @@ DbQuery::DbQuery(DbConnection *connection, QObject *parent)
 
 DbQuery::~DbQuery()
 {
-    dropResult();
+    m_source.reset();
     if (m_connection)
         m_connection->detach(this);
 }
@@ -67,13 +69,6 @@ DbConnection &DbQuery::liveConnection() const
     if (!m_connection)
         throw DbError(QStringLiteral("A consulta não tem conexão."));
     return *m_connection;
-}
-
-void DbQuery::connectionDestroyed()
-{
-    m_cursor.reset();
-    m_rows.reset();
-    m_connection = nullptr;
 }
 
 // --- statement -------------------------------------------------------------------
@@ -144,26 +139,23 @@ void DbQuery::open()
             applyTableInfo();
         m_bof = true;
         if (m_uniDirectional) {
-            m_cursor = std::move(cursor);
+            m_source = std::make_unique<QtCursorRows>(conn, std::move(cursor), fieldTypes());
             if (dialect.streamingHoldsConnection())
                 conn.setStreamingQuery(this);
-            m_streamRow.resize(fieldCount());
-            m_eof = !fetchStreamRow();
-            m_current = m_eof ? -1 : 0;
+            m_eof = !fetchNext();
         } else {
+            // The buffer is filled through the same cursor, then read in place.
+            QtCursorRows rows(conn, std::move(cursor), fieldTypes());
             QVector<QVariant> values(fieldCount());
-            while (conn.waitForServer([&] { return cursor->next(); })) {
+            while (rows.next()) {
                 for (int i = 0; i < fieldCount(); ++i)
-                    values[i] = ValueConversion::fromDriver(cursor->value(i), m_fields[i]->type());
+                    values[i] = rows.value(i);
                 m_log.load(values);
             }
-            if (cursor->lastError().type() != QSqlError::NoError) {
-                conn.throwIfStalled();
-                throw DbError::fromSql(cursor->lastError());
-            }
+            m_source = std::make_unique<BufferedRows>(m_log, m_current, fieldTypes());
             m_eof = m_log.isEmpty();
-            m_current = m_eof ? -1 : 0;
         }
+        m_current = m_eof ? -1 : 0;
     } catch (...) {
         close();
         throw;
@@ -201,10 +193,10 @@ bool DbQuery::openLibpqStream(DbConnection &conn)
     try {
         for (const QSqlField &column : rows->columns())
             addField(dialect, column);
-        m_rows = std::move(rows);
+        m_source = std::make_unique<LibpqRows>(conn, std::move(rows), fieldTypes());
         conn.setStreamingQuery(this);
         m_bof = true;
-        m_eof = !fetchStreamRow();
+        m_eof = !fetchNext();
         m_current = m_eof ? -1 : 0;
     } catch (...) {
         close();
@@ -236,9 +228,22 @@ void DbQuery::releaseConnection()
         m_connection->setStreamingQuery(nullptr);
 }
 
+bool DbQuery::readsThroughLibpq() const
+{
+    return m_source && m_source->readsThroughLibpq();
+}
+
 bool DbQuery::readsThroughCopy() const
 {
-    return m_rows && m_rows->copies();
+    return m_source && m_source->readsThroughCopy();
+}
+
+std::vector<FieldType> DbQuery::fieldTypes() const
+{
+    std::vector<FieldType> types;
+    for (const auto &f : m_fields)
+        types.push_back(f->type());
+    return types;
 }
 
 void DbQuery::applyTableInfo()
@@ -261,27 +266,13 @@ void DbQuery::applyTableInfo()
     }
 }
 
-void DbQuery::dropResult()
-{
-    // Dropping a result read in part reads the rest of it from the server first.
-    auto drop = [this] {
-        m_cursor.reset();
-        m_rows.reset();
-    };
-    if (m_connection && (m_cursor || m_rows))
-        m_connection->waitForServer(drop);
-    else
-        drop();
-}
-
 void DbQuery::close()
 {
-    dropResult();
+    m_source.reset(); // a result read in part is read to its end first
     releaseConnection();
     const bool wasActive = isActive();
     m_fields.clear();
     m_log.clear();
-    m_streamRow.clear();
     m_buffer = ChangeLog::Row();
     m_modified.clear();
     m_current = -1;
@@ -304,35 +295,16 @@ void DbQuery::execSql()
     m_rowsAffected = statement.numRowsAffected();
 }
 
-bool DbQuery::fetchStreamRow()
+bool DbQuery::fetchNext()
 {
-    if (m_rows) {
-        try {
-            if (liveConnection().waitForServer([this] { return m_rows->next(); }))
-                return true;
-        } catch (...) {
-            m_rows.reset();
-            releaseConnection();
-            throw;
-        }
-        releaseConnection(); // the last row stays readable
-        return false;
+    try {
+        if (m_source->next())
+            return true;
+    } catch (...) {
+        releaseConnection();
+        throw;
     }
-    if (!m_cursor)
-        return false;
-    DbConnection &conn = liveConnection();
-    if (conn.waitForServer([this] { return m_cursor->next(); })) {
-        for (int i = 0; i < fieldCount(); ++i)
-            m_streamRow[i] = ValueConversion::fromDriver(m_cursor->value(i), m_fields[i]->type());
-        return true;
-    }
-    const QSqlError error = m_cursor->lastError();
-    dropResult();
-    releaseConnection();
-    if (error.type() != QSqlError::NoError) {
-        conn.throwIfStalled();
-        throw DbError::fromSql(error);
-    }
+    releaseConnection(); // the result is read: the connection is free, the last row stays readable
     return false;
 }
 
@@ -389,16 +361,7 @@ void DbQuery::next()
     checkBrowseMode();
     if (m_eof)
         return;
-    if (m_uniDirectional) {
-        if (fetchStreamRow()) {
-            m_bof = false;
-            setCurrent(m_current + 1);
-        } else {
-            m_eof = true;
-        }
-        return;
-    }
-    if (m_current + 1 < m_log.size()) {
+    if (fetchNext()) {
         m_bof = false;
         setCurrent(m_current + 1);
     } else {
@@ -441,7 +404,7 @@ bool DbQuery::isEmpty() const
 {
     if (m_state == State::Insert)
         return false;
-    return m_uniDirectional ? m_current < 0 : m_log.isEmpty();
+    return m_current < 0;
 }
 
 int DbQuery::recordCount() const
@@ -451,7 +414,7 @@ int DbQuery::recordCount() const
 
 QVariant DbQuery::valueAt(int row, int field) const
 {
-    if (m_uniDirectional || row < 0 || field < 0 || field >= fieldCount())
+    if (row < 0 || field < 0 || field >= fieldCount())
         return QVariant();
     if (m_state == State::Edit && row == m_current)
         return m_buffer.values.at(field);
@@ -486,45 +449,26 @@ DbField &DbQuery::fieldByName(const QString &name)
     throw DbError(QStringLiteral("Campo '%1' não encontrado.").arg(name));
 }
 
-const QVector<QVariant> *DbQuery::currentValues() const
-{
-    if (isEditing())
-        return &m_buffer.values;
-    if (m_uniDirectional)
-        return m_current >= 0 ? &m_streamRow : nullptr;
-    if (m_current >= 0 && m_current < m_log.size())
-        return &m_log.row(m_current).values;
-    return nullptr;
-}
-
 QVariant DbQuery::fieldValue(int index) const
 {
-    if (m_rows && m_rows->hasRow()) {
-        if (m_rows->isNull(index))
-            return QVariant();
-        return PostgresValue::delivered(m_rows->typeOid(index), m_rows->text(index), m_rows->length(index),
-                                        m_fields[size_t(index)]->type());
-    }
-    const QVector<QVariant> *values = currentValues();
-    return values ? values->at(index) : QVariant();
+    if (isEditing())
+        return m_buffer.values.at(index);
+    return m_source ? m_source->value(index) : QVariant();
 }
 
 void DbQuery::appendFieldText(int index, QString &out, const FormatSettings &settings) const
 {
-    if (m_rows && m_rows->hasRow()) {
-        if (!m_rows->isNull(index))
-            PostgresValue::appendText(out, m_rows->typeOid(index), m_rows->text(index), m_rows->length(index),
-                                      m_fields[size_t(index)]->type(), settings);
-        return;
-    }
-    out += FieldText::format(fieldValue(index), m_fields[size_t(index)]->type(), settings);
+    if (isEditing())
+        out += FieldText::format(m_buffer.values.at(index), m_fields[size_t(index)]->type(), settings);
+    else if (m_source)
+        m_source->appendText(index, out, settings);
 }
 
 QVariant DbQuery::fieldOldValue(int index) const
 {
     if (isEditing())
         return m_buffer.original.value(index);
-    if (!m_uniDirectional && m_current >= 0 && m_current < m_log.size())
+    if (m_current >= 0 && m_current < m_log.size())
         return m_log.row(m_current).original.at(index);
     return fieldValue(index);
 }
@@ -542,272 +486,4 @@ void DbQuery::setFieldValue(int index, const QVariant &value)
 bool DbQuery::fieldModified(int index) const
 {
     return isEditing() && m_modified.value(index);
-}
-
-// --- editing -----------------------------------------------------------------------------------
-
-void DbQuery::setState(State state)
-{
-    if (m_state == state)
-        return;
-    m_state = state;
-    emit stateChanged();
-}
-
-void DbQuery::startEdit(State state, int insertAt)
-{
-    if (state == State::Insert) {
-        m_buffer = ChangeLog::Row();
-        m_buffer.values.resize(fieldCount());
-        m_buffer.original.resize(fieldCount());
-        m_buffer.status = UpdateStatus::Inserted;
-    } else {
-        m_buffer = m_log.row(m_current);
-    }
-    m_modified = QVector<bool>(fieldCount(), false);
-    m_insertAt = insertAt;
-    setState(state);
-    emit currentChanged();
-    if (state == State::Insert && m_afterInsert)
-        m_afterInsert(*this);
-}
-
-void DbQuery::insert()
-{
-    requireBuffered("Insert");
-    checkBrowseMode();
-    startEdit(State::Insert, m_current < 0 ? 0 : m_current);
-}
-
-void DbQuery::append()
-{
-    requireBuffered("Append");
-    checkBrowseMode();
-    startEdit(State::Insert, m_log.size());
-}
-
-void DbQuery::edit()
-{
-    requireBuffered("Edit");
-    if (isEditing())
-        return;
-    if (m_current < 0)
-        throw DbError(QStringLiteral("Não é possível alterar: a consulta não tem registro corrente."));
-    startEdit(State::Edit, -1);
-}
-
-void DbQuery::post()
-{
-    if (!isEditing())
-        return;
-    if (m_checkRequired) {
-        for (const auto &f : m_fields) {
-            const QVariant &v = m_buffer.values.at(f->index());
-            if (f->required() && (!v.isValid() || v.isNull()))
-                throw DbError(QStringLiteral("O campo '%1' deve ser preenchido.").arg(f->name()));
-        }
-    }
-
-    const State editState = m_state;
-    const int before = m_current;
-    const ChangeLog::Row previous = editState == State::Edit ? m_log.row(m_current) : ChangeLog::Row();
-    if (editState == State::Insert) {
-        m_log.insert(m_insertAt, m_buffer.values);
-        m_current = m_insertAt;
-    } else {
-        m_log.modify(m_current, m_buffer.values);
-    }
-    setState(State::Browse);
-
-    if (!m_cachedUpdates) {
-        try {
-            applyUpdates();
-        } catch (...) {
-            // Back to where the edit stood, with the user's values.
-            if (editState == State::Insert)
-                m_log.undoInsert(m_current);
-            else
-                m_log.restore(before, previous);
-            m_current = before;
-            m_state = editState;
-            emit stateChanged();
-            throw;
-        }
-    }
-    emit rowsReset();
-    emit currentChanged();
-    if (m_afterPost)
-        m_afterPost(*this);
-}
-
-void DbQuery::cancel()
-{
-    if (!isEditing())
-        return;
-    m_buffer = ChangeLog::Row();
-    m_modified.clear();
-    setState(State::Browse);
-    emit currentChanged();
-}
-
-void DbQuery::deleteRecord()
-{
-    requireBuffered("Delete");
-    if (m_state == State::Insert) {
-        cancel();
-        return;
-    }
-    cancel();
-    if (m_current < 0)
-        throw DbError(QStringLiteral("Não é possível excluir: a consulta não tem registro corrente."));
-
-    const int at = m_current;
-    const bool logged = m_log.remove(at);
-    m_current = std::min(at, m_log.size() - 1);
-    m_eof = m_log.isEmpty();
-
-    if (!m_cachedUpdates && logged) {
-        try {
-            applyUpdates();
-        } catch (...) {
-            m_log.undoLastRemove(at);
-            m_current = at;
-            m_eof = false;
-            throw;
-        }
-    }
-    emit rowsReset();
-    emit currentChanged();
-    if (m_afterDelete)
-        m_afterDelete(*this);
-}
-
-DbQuery::UpdateStatus DbQuery::updateStatus() const
-{
-    if (m_state == State::Insert)
-        return UpdateStatus::Inserted;
-    if (!m_uniDirectional && m_current >= 0 && m_current < m_log.size())
-        return m_log.row(m_current).status;
-    return UpdateStatus::Unmodified;
-}
-
-// --- cached updates ------------------------------------------------------------------------------
-
-bool DbQuery::updatesPending() const
-{
-    return changeCount() > 0;
-}
-
-int DbQuery::changeCount() const
-{
-    return m_log.changeCount();
-}
-
-int DbQuery::changeCount(UpdateStatus status) const
-{
-    return m_log.changeCount(status);
-}
-
-void DbQuery::applyUpdates()
-{
-    requireActive();
-    checkBrowseMode();
-    const QVector<const ChangeLog::Row *> changes = m_log.changesInOrder();
-    if (!changes.isEmpty())
-        applyRows(changes);
-}
-
-void DbQuery::applyRows(const QVector<const ChangeLog::Row *> &rows)
-{
-    if (m_updateTable.isEmpty())
-        throw DbError(QStringLiteral("A consulta não tem tabela onde gravar as suas alterações."));
-    DbConnection &conn = liveConnection();
-    conn.open();
-    conn.checkFreeFor(this);
-    const bool ownTransaction = !conn.inTransaction();
-    if (ownTransaction)
-        conn.startTransaction();
-    // Outlives the rollback: the driver frees a prepared statement when the
-    // query object goes, which an aborted transaction would refuse.
-    std::unique_ptr<QSqlQuery> q;
-    try {
-        for (const ChangeLog::Row *row : rows) {
-            QVector<UpdateSqlBuilder::Column> columns;
-            columns.reserve(fieldCount());
-            for (const auto &f : m_fields)
-                columns.append({f->name(), f->type(), f->providerFlags(), row->values.at(f->index()),
-                                row->original.at(f->index())});
-            const auto kind = row->status == UpdateStatus::Inserted ? UpdateSqlBuilder::Kind::Insert
-                : row->status == UpdateStatus::Deleted             ? UpdateSqlBuilder::Kind::Delete
-                                                                   : UpdateSqlBuilder::Kind::Update;
-            const UpdateSqlBuilder::Statement statement = UpdateSqlBuilder::build(kind, m_updateTable, columns);
-            if (statement.sql.isEmpty())
-                continue;
-            q = std::make_unique<QSqlQuery>(conn.database());
-            StatementRunner::run(*q, conn, statement.sql, statement.params);
-            const int affected = q->numRowsAffected();
-            if (affected != 1) {
-                throw DbError(QStringLiteral("%1 afetou %2 registros de %3 em vez de 1 (o registro foi alterado ou excluído por outra sessão).")
-                                  .arg(statement.sql.section(QLatin1Char(' '), 0, 0))
-                                  .arg(affected)
-                                  .arg(m_updateTable));
-            }
-        }
-        if (ownTransaction)
-            conn.commit();
-    } catch (...) {
-        if (ownTransaction && conn.inTransaction()) {
-            try {
-                conn.rollback();
-            } catch (const DbError &) {
-                // the apply's own error is the one to report
-            }
-        }
-        if (conn.inTransaction())
-            conn.parkStatement(std::move(q)); // the caller's transaction ends it
-        q.reset();
-        throw;
-    }
-    if (ownTransaction)
-        commitUpdates();
-}
-
-void DbQuery::save()
-{
-    DbConnection &conn = liveConnection();
-    if (!conn.inTransaction())
-        conn.startTransaction();
-    try {
-        post();
-        applyUpdates();
-        if (conn.inTransaction())
-            conn.commit();
-    } catch (...) {
-        if (conn.inTransaction()) {
-            try {
-                conn.rollback();
-            } catch (const DbError &) {
-                // the save's own error is the one to report
-            }
-        }
-        throw;
-    }
-    commitUpdates();
-}
-
-void DbQuery::commitUpdates()
-{
-    m_log.commit();
-}
-
-void DbQuery::cancelUpdates()
-{
-    cancel();
-    m_log.revert();
-    if (isActive()) {
-        m_current = m_log.isEmpty() ? -1 : std::clamp(m_current, 0, m_log.size() - 1);
-        m_eof = m_log.isEmpty();
-    }
-    emit rowsReset();
-    emit currentChanged();
 }

@@ -103,6 +103,9 @@ public:
             throw;
         }
     }
+    /// Throws the error that says the server stopped answering when the
+    /// session's watch gave it up (a call's failure is that, whatever the driver said).
+    void throwIfStalled() const;
     /// The longest single wait for the server before the session is given
     /// up (0: none): the statement limit plus the dead-peer limit, so that
     /// the server's own statement timeout always comes first.
@@ -132,7 +135,6 @@ private:
         ~WaitMark();
         ServerWaitWatch *watch;
     };
-    void throwIfStalled() const;
 
     // The back-channel of the connection's queries.
     friend class DbQuery;

@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QSqlQuery>
 #include <QStringList>
 #include <QVector>
 
@@ -15,8 +14,8 @@
 #include <vector>
 
 class DbConnection;
-class PostgresRowStream;
 class QSqlField;
+class RowSource;
 class SqlDialect;
 
 // A statement and its result on one connection: SQL as a list of lines with
@@ -64,7 +63,7 @@ public:
     void setUniDirectional(bool on);
     bool isUniDirectional() const { return m_uniDirectional; }
     /// True while the open result is read straight from libpq.
-    bool readsThroughLibpq() const { return m_rows != nullptr; }
+    bool readsThroughLibpq() const;
     /// True while the open result comes through COPY (see PostgresRowStream).
     bool readsThroughCopy() const;
     void setCachedUpdates(bool on) { m_cachedUpdates = on; }
@@ -170,15 +169,13 @@ signals:
     void rowsReset();
 
 private:
-    friend class DbField;      // reads and writes the current row's values
-    friend class DbConnection; // tells its queries when it goes first
+    friend class DbField; // reads and writes the current row's values
 
     QVariant fieldValue(int index) const;
     void appendFieldText(int index, QString &out, const FormatSettings &settings) const;
     QVariant fieldOldValue(int index) const;
     void setFieldValue(int index, const QVariant &value);
     bool fieldModified(int index) const;
-    void connectionDestroyed();
 
     DbConnection &liveConnection() const;
     void requireActive() const;
@@ -193,10 +190,9 @@ private:
     void opened();
     /// Frees the connection from this query's streaming result.
     void releaseConnection();
-    /// Lets go of the driver's result (read to its end first, which waits for the server).
-    void dropResult();
-    bool fetchStreamRow();
-    const QVector<QVariant> *currentValues() const;
+    /// The source's next row; the connection is free again at the end.
+    bool fetchNext();
+    std::vector<FieldType> fieldTypes() const;
     void setCurrent(int row);
     void startEdit(State state, int insertAt);
     void applyRows(const QVector<const ChangeLog::Row *> &rows);
@@ -219,11 +215,9 @@ private:
     Event m_afterDelete;
 
     State m_state = State::Inactive;
-    std::unique_ptr<QSqlQuery> m_cursor; // open while a unidirectional result is read through Qt
-    std::unique_ptr<PostgresRowStream> m_rows; // ... or straight from libpq
     std::vector<std::unique_ptr<DbField>> m_fields;
     ChangeLog m_log; // the buffered rows
-    QVector<QVariant> m_streamRow;
+    std::unique_ptr<RowSource> m_source; // while open: the buffer, Qt's cursor or libpq
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;

@@ -1,0 +1,52 @@
+#include "QtCursorRows.h"
+
+#include "DbConnection.h"
+#include "DbError.h"
+#include "FieldText.h"
+#include "ValueConversion.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+QtCursorRows::QtCursorRows(DbConnection &connection, std::unique_ptr<QSqlQuery> cursor, std::vector<FieldType> types)
+    : m_connection(connection)
+    , m_cursor(std::move(cursor))
+    , m_types(std::move(types))
+    , m_row(int(m_types.size()))
+{
+}
+
+QtCursorRows::~QtCursorRows()
+{
+    drop();
+}
+
+void QtCursorRows::drop()
+{
+    // Dropping a result read in part reads the rest of it from the server first.
+    if (m_cursor)
+        m_connection.waitForServer([this] { m_cursor.reset(); });
+}
+
+bool QtCursorRows::next()
+{
+    if (!m_cursor)
+        return false;
+    if (m_connection.waitForServer([this] { return m_cursor->next(); })) {
+        for (int i = 0; i < m_row.size(); ++i)
+            m_row[i] = ValueConversion::fromDriver(m_cursor->value(i), m_types[size_t(i)]);
+        return true;
+    }
+    const QSqlError error = m_cursor->lastError();
+    drop();
+    if (error.type() != QSqlError::NoError) {
+        m_connection.throwIfStalled();
+        throw DbError::fromSql(error);
+    }
+    return false;
+}
+
+void QtCursorRows::appendText(int column, QString &out, const FormatSettings &settings) const
+{
+    out += FieldText::format(value(column), m_types[size_t(column)], settings);
+}
