@@ -34,11 +34,6 @@ struct FileResult
     bool notStarted = false;          // left by a stop of the run before it began
 };
 
-QString oneLine(const QString &message)
-{
-    return SellOutRunSteps::singleLine(message);
-}
-
 } // namespace
 
 struct ParallelRun::Shared
@@ -92,7 +87,7 @@ QVector<CompanyOutcome> ParallelRun::run(int codigo_empresa, const QDate &data_i
         try {
             run.runLocks[size_t(c)] = std::make_unique<CompanyRunLock>(m_connection, companies.at(c).code);
         } catch (const ModuleError &e) {
-            run.lockErrors[c] = oneLine(e.message());
+            run.lockErrors[c] = SellOutRunSteps::singleLine(e.message());
             run.failed[size_t(c)] = true;
         }
     }
@@ -128,9 +123,9 @@ void ParallelRun::work(Shared &run) const
                 result.file = writer->writeUncommitted(Kind(task % kKinds), run.companies.at(c), run.from, run.to);
                 result.file->moveToThread(run.mainThread);
             } catch (const ModuleError &e) {
-                result.error = oneLine(RunStop::failureText(e));
+                result.error = SellOutRunSteps::singleLine(RunStop::failureText(e));
             } catch (const std::exception &e) {
-                result.error = oneLine(QString::fromUtf8(e.what()));
+                result.error = SellOutRunSteps::singleLine(QString::fromUtf8(e.what()));
             } catch (...) {
                 result.error = QStringLiteral("Erro desconhecido ao gravar o arquivo.");
             }
@@ -176,7 +171,7 @@ QVector<CompanyOutcome> ParallelRun::commitInOrder(Shared &run, SellOutRunSteps 
                 throw ModuleError(run.lockErrors.at(c));
             written.requireUnwritten(SellOutRunSteps::filePaths(company), company.code);
         } catch (const ModuleError &e) {
-            outcome.message = QStringLiteral("Erro: ") + oneLine(e.message());
+            outcome.message = QStringLiteral("Erro: ") + SellOutRunSteps::singleLine(e.message());
         }
         for (int k = 0; k < kKinds && outcome.succeeded(); ++k) {
             FileResult &result = files[size_t(k)];
@@ -188,7 +183,7 @@ QVector<CompanyOutcome> ParallelRun::commitInOrder(Shared &run, SellOutRunSteps 
                 result.file->commit();
                 outcome.files << result.file->path();
             } catch (const ModuleError &e) {
-                outcome.message = QStringLiteral("Erro: ") + oneLine(e.message());
+                outcome.message = QStringLiteral("Erro: ") + SellOutRunSteps::singleLine(e.message());
             }
         }
         written.add(outcome.files, outcome.codigoEmpresa);
