@@ -1,6 +1,6 @@
 #include "HostPlatform.h"
 
-#include "ConsoleLauncher.h"
+#include "ConsoleHost.h"
 #include "FloatingPointWords.h"
 
 #include <QCoreApplication>

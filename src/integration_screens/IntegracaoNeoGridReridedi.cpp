@@ -8,7 +8,7 @@
 #include "IntegracaoNeoGridReridediDetalhe.h"
 #include "IntegrationStatements.h"
 #include "ScreenSupport.h"
-#include "ToolBarItems.h"
+#include "SpeedButton.h"
 
 #include <QScopeGuard>
 #include <QVBoxLayout>

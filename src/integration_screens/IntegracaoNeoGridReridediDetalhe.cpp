@@ -8,7 +8,7 @@
 #include "DbQuery.h"
 #include "DbTableView.h"
 #include "DbText.h"
-#include "FolderDialog.h"
+#include "FolderPicker.h"
 #include "FormatSettings.h"
 #include "GlobalLibrary.h"
 #include "HostObjects.h"
@@ -18,7 +18,7 @@
 #include "ModuleError.h"
 #include "PesquisaGlobal.h"
 #include "ScreenSupport.h"
-#include "ToolBarItems.h"
+#include "SpeedButton.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>

@@ -3,7 +3,8 @@
 #include "DateEditor.h"
 #include "IntegracaoNeoGridDataModule.h"
 #include "ScreenSupport.h"
-#include "ToolBarItems.h"
+#include "SpeedButton.h"
+#include "ToolBarSeparator.h"
 
 #include <QApplication>
 #include <QLabel>

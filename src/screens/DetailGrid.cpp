@@ -8,9 +8,10 @@
 #include "ModuleError.h"
 #include "PopupMenus.h"
 #include "ScreenSupport.h"
+#include "SpeedButton.h"
 #include "SqlDialect.h"
 #include "StatementClauses.h"
-#include "ToolBarItems.h"
+#include "ToolBarSeparator.h"
 #include "UserPermissions.h"
 
 #include <QMenu>

@@ -7,7 +7,8 @@
 #include "PopupMenus.h"
 #include "ScreenStatements.h"
 #include "ScreenSupport.h"
-#include "ToolBarItems.h"
+#include "SpeedButton.h"
+#include "ToolBarSeparator.h"
 
 #include <QMenu>
 

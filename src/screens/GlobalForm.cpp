@@ -4,7 +4,7 @@
 #include "DbQuery.h"
 #include "PopupMenus.h"
 #include "ScreenSupport.h"
-#include "ToolBarItems.h"
+#include "ToolBarSeparator.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -28,7 +28,7 @@ TCF_Global_FormXE::TCF_Global_FormXE(QWidget *parent)
     Panel_ToolBar = new QWidget(this);
     Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
     Panel_ToolBar->setFixedHeight(37);
-    paintWhite(Panel_ToolBar);
+    ScreenSupport::paintWhite(Panel_ToolBar);
     auto *strip = new QVBoxLayout(Panel_ToolBar);
     strip->setContentsMargins(0, 0, 0, 0);
     strip->setSpacing(0);

@@ -8,9 +8,10 @@
 #include "PopupMenus.h"
 #include "ScreenSupport.h"
 #include "SearchStatement.h"
+#include "SpeedButton.h"
 #include "SqlDialect.h"
 #include "StatementClauses.h"
-#include "ToolBarItems.h"
+#include "ToolBarSeparator.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -37,7 +38,7 @@ TF_PesquisaGlobalXE::TF_PesquisaGlobalXE(DbConnection &connection, QWidget *pare
     layout->setContentsMargins(0, 0, 0, 0);
     auto *toolBar = new QWidget(this);
     toolBar->setObjectName(QStringLiteral("ToolBar2"));
-    paintWhite(toolBar);
+    ScreenSupport::paintWhite(toolBar);
     toolBar->setFixedHeight(37);
     auto *buttons = new QHBoxLayout(toolBar);
     buttons->setContentsMargins(4, 5, 4, 3);

@@ -87,4 +87,12 @@ WaitCursor::~WaitCursor()
     QApplication::restoreOverrideCursor();
 }
 
+void paintWhite(QWidget *strip)
+{
+    strip->setAutoFillBackground(true);
+    QPalette white = strip->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    strip->setPalette(white);
+}
+
 } // namespace ScreenSupport

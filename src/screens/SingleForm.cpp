@@ -3,7 +3,7 @@
 #include "FilterPanel.h"
 #include "PopupMenus.h"
 #include "ScreenSupport.h"
-#include "ToolBarItems.h"
+#include "SpeedButton.h"
 
 #include <QMenu>
 

@@ -13,6 +13,7 @@
 #include "DbText.h"
 #include "DemoData.h"
 #include "FolderDialog.h"
+#include "FolderPicker.h"
 #include "IntegracaoNeoGridReridedi.h"
 #include "IntegracaoNeoGridReridediDetalhe.h"
 #include "IntegracaoNeoGridReridediPeriodoSelecionado.h"
@@ -21,7 +22,7 @@
 #include "ScreenSupport.h"
 #include "ScriptedDisplay.h"
 #include "ScriptedNotices.h"
-#include "ToolBarItems.h"
+#include "SpeedButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>

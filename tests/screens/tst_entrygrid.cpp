@@ -4,7 +4,7 @@
 #include "DbGrid.h"
 #include "DbQuery.h"
 #include "EntryGrid.h"
-#include "ToolBarItems.h"
+#include "SpeedButton.h"
 
 #include <QAction>
 #include <QTest>

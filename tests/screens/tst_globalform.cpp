@@ -13,7 +13,7 @@
 #include "ScreenSupport.h"
 #include "ScriptedNotices.h"
 #include "SingleForm.h"
-#include "ToolBarItems.h"
+#include "SpeedButton.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -10,7 +10,7 @@
 #include "ScreenSupport.h"
 #include "ScriptedDisplay.h"
 #include "ScriptedNotices.h"
-#include "ToolBarItems.h"
+#include "SpeedButton.h"
 
 #include <QAction>
 #include <QComboBox>

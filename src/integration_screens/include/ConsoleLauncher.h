@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ConsoleHost.h"
+
 #include <QDateTime>
 
 #include <functional>
 
 class DbConnection;
-class QWidget;
 
 // The work of the show export Ex_F_IntegracaoNeoGridReridedi: a new console
 // on the shared connection, modal after the clock check or modeless.
@@ -15,18 +16,6 @@ namespace ConsoleLauncher {
 /// check has just read; by default it is the current local time.
 using LocalClock = std::function<QDateTime(const QDateTime &serverTime)>;
 void setLocalClock(LocalClock clock);
-
-/// What the host's platform does with a console's window: on Windows it
-/// belongs to one of the host's windows (a modal one disables it meanwhile).
-class ConsoleHost
-{
-public:
-    virtual ~ConsoleHost() = default;
-    /// Before the console is shown.
-    virtual void attach(QWidget *console, bool modal) = 0;
-    /// After a modal console's loop has ended (the console still exists).
-    virtual void detach(QWidget *console) = 0;
-};
 
 /// Creates a console and shows it. Modal: when the server's clock and the
 /// local clock are more than 3 hours apart, a warning instead of the console;

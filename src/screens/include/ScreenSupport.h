@@ -27,6 +27,9 @@ void setNotices(Notices *notices);
 /// handler ran to its end.
 bool runHandler(const std::function<void()> &handler);
 
+/// The white background of the screens' tool-bar strips.
+void paintWhite(QWidget *strip);
+
 /// The hourglass cursor for the lifetime of the object, restored on every path.
 class WaitCursor
 {

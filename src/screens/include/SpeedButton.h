@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFrame>
 #include <QToolButton>
 
 // A flat tool-bar button with its caption under the glyph (the speed
@@ -17,14 +16,3 @@ public:
 private:
     QString m_hint;
 };
-
-// A thin divider between groups of tool-bar buttons.
-class ToolBarSeparator : public QFrame
-{
-    Q_OBJECT
-public:
-    ToolBarSeparator(const QString &objectName, int width, QWidget *parent);
-};
-
-/// The white background of the screens' tool-bar strips.
-void paintWhite(QWidget *strip);

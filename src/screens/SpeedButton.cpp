@@ -1,4 +1,4 @@
-#include "ToolBarItems.h"
+#include "SpeedButton.h"
 
 SpeedButton::SpeedButton(const QString &objectName, const QString &caption, const QString &hint, bool showHint, QWidget *parent)
     : QToolButton(parent)
@@ -15,20 +15,4 @@ SpeedButton::SpeedButton(const QString &objectName, const QString &caption, cons
     f.setBold(true);
     setFont(f);
     setStyleSheet(QStringLiteral("color: navy;"));
-}
-
-ToolBarSeparator::ToolBarSeparator(const QString &objectName, int width, QWidget *parent)
-    : QFrame(parent)
-{
-    setObjectName(objectName);
-    setFrameShape(QFrame::VLine);
-    setFixedWidth(width);
-}
-
-void paintWhite(QWidget *strip)
-{
-    strip->setAutoFillBackground(true);
-    QPalette white = strip->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    strip->setPalette(white);
 }
