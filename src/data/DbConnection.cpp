@@ -301,20 +301,15 @@ void DbConnection::startTransaction()
 
 void DbConnection::commit()
 {
-    if (!m_inTransaction)
-        throw DbError(QStringLiteral("Nenhuma transação está ativa."));
-    checkFreeFor(nullptr);
-    QSqlDatabase db = database();
-    m_inTransaction = false;
-    waitForServer([&] {
-        const bool committed = db.commit();
-        m_parked.clear(); // the driver frees their statements on the server
-        if (!committed)
-            throw DbError::fromSql(db.lastError());
-    });
+    endTransaction(&QSqlDatabase::commit);
 }
 
 void DbConnection::rollback()
+{
+    endTransaction(&QSqlDatabase::rollback);
+}
+
+void DbConnection::endTransaction(bool (QSqlDatabase::*end)())
 {
     if (!m_inTransaction)
         throw DbError(QStringLiteral("Nenhuma transação está ativa."));
@@ -322,9 +317,9 @@ void DbConnection::rollback()
     QSqlDatabase db = database();
     m_inTransaction = false;
     waitForServer([&] {
-        const bool rolledBack = db.rollback();
-        m_parked.clear();
-        if (!rolledBack)
+        const bool ended = (db.*end)();
+        m_parked.clear(); // the driver frees their statements on the server
+        if (!ended)
             throw DbError::fromSql(db.lastError());
     });
 }

@@ -147,6 +147,8 @@ private:
     void setStreamingQuery(DbQuery *query) { m_streaming = query; }
     /// Throws when another statement would discard the rows of a streaming query.
     void checkFreeFor(const DbQuery *query) const;
+    /// Commits or rolls back (`end`) the open transaction.
+    void endTransaction(bool (QSqlDatabase::*end)());
 
     /// Keeps a statement that failed inside a transaction until the transaction
     /// ends: the driver frees a prepared statement when its query object goes,
