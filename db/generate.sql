@@ -1,8 +1,11 @@
 -- Synthetic data set of a given size for the benchmarks, on top of schema.sql
 -- (and optionally demo.sql): one company with enabled products, clients,
--- orders, notes and `items` sale items spread over one month.
+-- orders, notes and `items` sale items spread evenly over `days` days from
+-- `first_day` (default: the 30 days from 2026-11-01), `products` products
+-- and `clients` clients (default 1,000 and 5,000).
 --
 --   psql -v items=1000000 -v empresa=900 -d DATABASE -f db/generate.sql
+--   psql -v items=2920000 -v days=365 -v first_day=2025-12-01 -v products=5000 -d DATABASE -f db/generate.sql
 --
 -- A million items load in well under a minute on a small machine.
 
@@ -16,8 +19,22 @@ set client_min_messages = warning;
 \else
 \set empresa 900
 \endif
+\if :{?products}
+\else
 \set products 1000
+\endif
+\if :{?clients}
+\else
 \set clients 5000
+\endif
+\if :{?days}
+\else
+\set days 30
+\endif
+\if :{?first_day}
+\else
+\set first_day 2026-11-01
+\endif
 \set items_per_note 5
 
 begin;
@@ -76,11 +93,15 @@ select 900000000 + :empresa * 100000 + c, case when c % 4 = 0 then 'F' else 'J' 
 insert into telka_ven.categoria_pedido (sequencial_categoria_pedido, operacao, descricao_categoria)
 values (900, 'V', 'Venda sintetica') on conflict do nothing;
 
+-- The notes of a day lie together, in the order of their numbers, as an
+-- ERP writes them day after day (a day's notes spread over the whole table
+-- would make every look-up of one day's rows a read of another page).
+\set notes '((' :items '+' :items_per_note '- 1) /' :items_per_note ')'
 create temporary table notes as
 select n,
        900000000000 + :empresa::bigint * 10000000 + n as id,
-       timestamp '2026-11-01' + (n % 30) * interval '1 day' + (n % 600) * interval '1 minute' as emissao
-  from generate_series(1, (:items + :items_per_note - 1) / :items_per_note) n;
+       timestamp :'first_day' + ((n - 1) * :days / :notes) * interval '1 day' + (n % 600) * interval '1 minute' as emissao
+  from generate_series(1, :notes) n;
 
 insert into telka_ven.pedido (sequencial_pedido, codigo_representante, data_faturamento)
 select id, 900000 + 1 + n % 20, date_trunc('day', emissao) from notes;

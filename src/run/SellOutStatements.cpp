@@ -367,9 +367,21 @@ QStringList clientes(const SqlDialect &d)
         QStringLiteral("      ,telka.so_numero(nf.cep_dest) cep"),
         QStringLiteral("      ,substr(t.contato,1,60) contato"),
         QStringLiteral("      ,'A' status")};
+    // A note of the period counts when one of its items is of an enabled
+    // product. The test starts from the note: its items through the index on
+    // the note, each item's product looked up among the enabled ones (a set
+    // of the catalogue's size, hashed once per statement), so that the cost
+    // follows the period's notes and not the years of items in the table.
+    // Written as a join of the items with the enabled products, PostgreSQL
+    // hashed every item ever sold (a short history) or scanned the enabled
+    // products once per note (a long one). Oracle unnests both subqueries the
+    // same way: a nested-loop semi-join from the period's notes by the index
+    // on the note, and a hash semi-join against the temporary table that the
+    // `materialize` hint makes of the enabled products.
     const QString withEnabledItem = QStringLiteral(
-        "exists (select 1 from telka_nfe.item_nota inf, %1 ph"
-        " where inf.id_nota_fiscal = nf.id_nota_fiscal and inf.codigo_produto = ph.codigo_produto)").arg(kProductTable);
+        "exists (select 1 from telka_nfe.item_nota inf"
+        " where inf.id_nota_fiscal = nf.id_nota_fiscal and inf.codigo_produto in (select ph.codigo_produto from %1 ph))")
+                                        .arg(kProductTable);
     QStringList lines = withClause({companyTable(d), productTable(d, false)});
     lines << QStringLiteral("select tipo_registro")
           << QStringLiteral("      ,cnpj_cliente")
