@@ -45,7 +45,7 @@ median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 # with its notes spread evenly over the months up to DAY
 generate() {
     local db=$1 months=$2 first days
-    first=$(date -d "$DAY + 1 day - $months months" +%F)
+    first=$(date -d "$(date -d "$DAY + 1 day" +%F) - $months months" +%F)
     days=$((($(date -d "$DAY" +%s) - $(date -d "$first" +%s)) / 86400 + 1))
     load_database "$db"
     local company items
@@ -70,7 +70,7 @@ statements() {
     rm -rf "$out" && mkdir -p "$out"
     (cd "$out" && { echo '\timing on'; cat "$WORK/floor.sql"; } |
         psql -q -X -v ON_ERROR_STOP=1 -d "$1" -v codigo_empresa=900 -v data_inicial="'$DAY'" -v data_final="'$DAY'") |
-        sed -n 's/^Time: \([0-9.]*\) ms.*/\1/p' | awk '{sum += $1} NR % 3 == 0 {printf "%s ", sum; sum = 0}'
+        sed -n 's/^Time: \([0-9.]*\) ms.*/\1/p' | awk '{sum += $1} NR % 3 == 0 {printf "%s ", sum; sum = 0} END {print ""}'
 }
 
 # timed DB COMMAND...: seconds of the command (its output to the void)
@@ -115,18 +115,23 @@ echo
 echo "$(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), the run of $DAY, medians of $RUNS rounds"
 echo "company 900: $DAILY_ITEMS sale items a day; $COMPANIES more companies of $COMPANY_DAILY_ITEMS a day; $PRODUCTS products, $CLIENTS clients"
 echo
-header="| history |"
+# One row per figure, one column per length with its ratio to the first length's.
+header="| figure |"
 rule="|---|"
-for c in "${columns[@]}"; do header+=" $c s | ×1 |"; rule+="---|---|"; done
+for db in "${dbs[@]}"; do
+    header+=" ${db#history_} months s |"
+    rule+="---|"
+    [ "$db" = "${dbs[0]}" ] || { header+=" ×first |"; rule+="---|"; }
+done
 echo "$header"
 echo "$rule"
-declare -A first
-for db in "${dbs[@]}"; do
-    row="| ${db#history_} months |"
-    for c in "${columns[@]}"; do
+for c in "${columns[@]}"; do
+    row="| $c |"
+    base=""
+    for db in "${dbs[@]}"; do
         m=$(printf '%s\n' ${figures["$db $c"]} | median)
-        [ -n "${first[$c]}" ] || first[$c]=$m
-        row+=$(printf ' %.3f | %.2f |' "$m" "$(echo "$m / ${first[$c]}" | bc -l)")
+        row+=$(printf ' %.3f |' "$m")
+        if [ -z "$base" ]; then base=$m; else row+=$(printf ' %.2f |' "$(echo "$m / $base" | bc -l)"); fi
     done
     echo "$row"
 done
