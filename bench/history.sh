@@ -13,7 +13,9 @@
 #   manual      the run of the period dialog (bench_manual_run: the data
 #               module's run with the dialog's arguments) for company 900;
 # with the ratio of each figure to the first length's. Every round's figures
-# go to build-bench/history/runs. Prints one table; see bench/README.md.
+# go to build-bench/history/runs, the plans of the sales and points-of-sale
+# statements on each length to build-bench/history/plans-DB.txt. Prints one
+# table; see bench/README.md.
 #
 #   bench/history.sh
 #   MONTHS="1 12" DAILY_ITEMS=2000 COMPANIES=2 RUNS=1 bench/history.sh   # a quick look
@@ -109,6 +111,14 @@ for round in $(seq "$RUNS"); do
         figures["$db manual"]+="$(manual_run "$db") "
         echo "round $round $db: $(for c in "${columns[@]}"; do printf '%s %s ' "$c" "$(echo ${figures["$db $c"]} | awk '{print $NF}')"; done)" >>"$WORK/runs"
     done
+done
+
+# The plans of the two statements that read the notes' items, on each length.
+for db in "${dbs[@]}"; do
+    awk -v RS='\\\\o ' 'NR > 1 && /^[^\n]*(SELLOUT|PDVS)/' "$WORK/floor.sql" |
+        awk '/^COPY \($/ {n++; if (n % 3 == 2) {keep = 1; print "EXPLAIN (ANALYZE, COSTS off)"; next}} keep && /^\) TO STDOUT;$/ {print ";"; keep = 0} keep' |
+        psql -X -q -v ON_ERROR_STOP=1 -d "$db" -v codigo_empresa=900 -v data_inicial="'$DAY'" -v data_final="'$DAY'" \
+            -v Data_inicial="'$DAY'" >"$WORK/plans-$db.txt"
 done
 
 echo

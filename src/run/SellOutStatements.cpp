@@ -302,7 +302,10 @@ QStringList vendas(const SqlDialect &d)
     // Sorting the narrow item rows here and joining the notes by their place
     // spares the database a sort of the whole lines. The bar code leaves this
     // table already compared as binary text, so that the outer order is the
-    // very order of this one and needs no sort of its own.
+    // very order of this one and needs no sort of its own. The items are
+    // reached only through the period's notes (the index on the note) and
+    // their products found in the enabled ones hashed once, on both
+    // dialects, so that a day's run costs the same after years of sales.
     const QStringList items{
         QStringLiteral("select o.ordem"),
         QStringLiteral("      ,%1 numero_cod_barras").arg(d.binaryText(QStringLiteral("ph.numero_cod_barras"))),
