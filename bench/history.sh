@@ -3,7 +3,7 @@
 # MONTHS (default 1, 12 and 60 months, ending on DAY, default 30/11/2026) it
 # generates a database at the same daily volume (DAILY_ITEMS sale items a day
 # for company 900, default 8,000; COMPANIES more companies, default 4, of
-# COMPANY_DAILY_ITEMS a day each, default 2,000; the same PRODUCTS and
+# COMPANY_DAILY_ITEMS a day each, default 1,000; the same PRODUCTS and
 # CLIENTS, default 5,000 each) and measures the run of that one day, as the
 # median of RUNS rounds (default 5), the databases side by side in each round:
 #   statements  each file's statements for company 900 (header, detail and
@@ -25,7 +25,7 @@ MONTHS=${MONTHS:-"1 12 60"}
 DAY=${DAY:-2026-11-30}
 DAILY_ITEMS=${DAILY_ITEMS:-8000}
 COMPANIES=${COMPANIES:-4}
-COMPANY_DAILY_ITEMS=${COMPANY_DAILY_ITEMS:-2000}
+COMPANY_DAILY_ITEMS=${COMPANY_DAILY_ITEMS:-1000}
 PRODUCTS=${PRODUCTS:-5000}
 CLIENTS=${CLIENTS:-5000}
 JOBS=${JOBS:-4}
@@ -94,7 +94,7 @@ manual_run() { # DB
 
 dbs=()
 for months in $MONTHS; do
-    log "data set: $months months of history"
+    log "data set: $months months of history ($(date +%T))"
     generate "history_$months" "$months"
     dbs+=("history_$months")
 done

@@ -100,7 +100,7 @@ values (900, 'V', 'Venda sintetica') on conflict do nothing;
 create temporary table notes as
 select n,
        900000000000 + :empresa::bigint * 10000000 + n as id,
-       timestamp :'first_day' + ((n - 1) * :days / :notes) * interval '1 day' + (n % 600) * interval '1 minute' as emissao
+       timestamp :'first_day' + ((n - 1)::bigint * :days / :notes) * interval '1 day' + (n % 600) * interval '1 minute' as emissao
   from generate_series(1, :notes) n;
 
 insert into telka_ven.pedido (sequencial_pedido, codigo_representante, data_faturamento)
