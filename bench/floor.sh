@@ -23,6 +23,7 @@
 #   SIZES="10000 100000" COMPANIES=5 COMPANY_ITEMS=10000 RUNS=1 bench/floor.sh   # a quick look
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/lib/common.sh"
+source "$ROOT/bench/lib.sh"
 SIZES=${SIZES-"10000 100000 1000000"} # empty: none
 COMPANIES=${COMPANIES:-30}
 COMPANY_ITEMS=${COMPANY_ITEMS:-50000}
@@ -30,16 +31,7 @@ RUNS=${RUNS:-5}
 FROM=2026-11-01
 TO=2026-11-30
 
-ensure_packages time
-ensure_user_locale
-build "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=Release
-pg_start
-export NEOGRID_DRIVER=QPSQL LC_ALL=C.UTF-8 # this script's own numbers; the run itself in the users' locale
-WORK="$ROOT/build-bench/floor"
-rm -rf "$WORK" && mkdir -p "$WORK"
-"$ROOT/build-bench/tools/neogrid-statements" --dialect postgres --psql-floor . >"$WORK/floor.sql"
-
-median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+bench_start floor
 now() { date +%s.%N; }
 
 # floor SCRIPT DB COMPANY...: seconds of psql dumping the companies' files one

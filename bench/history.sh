@@ -21,6 +21,7 @@
 #   MONTHS="1 12" DAILY_ITEMS=2000 COMPANIES=2 RUNS=1 bench/history.sh   # a quick look
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/lib/common.sh"
+source "$ROOT/bench/lib.sh"
 MONTHS=${MONTHS:-"1 12 60"}
 DAY=${DAY:-2026-11-30}
 DAILY_ITEMS=${DAILY_ITEMS:-8000}
@@ -32,16 +33,7 @@ JOBS=${JOBS:-4}
 RUNS=${RUNS:-5}
 FILES=(CADPROD CADSITE POSESTQ SELLOUT PDVS) # the order of the floor script
 
-ensure_packages time
-ensure_user_locale
-build "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=Release
-pg_start
-export NEOGRID_DRIVER=QPSQL LC_ALL=C.UTF-8 # this script's own numbers; the runs in the users' locale
-WORK="$ROOT/build-bench/history"
-rm -rf "$WORK" && mkdir -p "$WORK"
-"$ROOT/build-bench/tools/neogrid-statements" --dialect postgres --psql-floor . >"$WORK/floor.sql"
-
-median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+bench_start history
 
 # generate DB MONTHS: the company of the one-company run and the others, each
 # with its notes spread evenly over the months up to DAY
