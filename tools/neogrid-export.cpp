@@ -2,6 +2,12 @@
 //
 //   neogrid-export --db NAME --user NAME [--default-company N] [--company N]
 //                  [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--jobs N]
+//   neogrid-export --db NAME --user NAME --check
+//
+// --check, for the installer against the user's Oracle: connects, sets the
+// session up, has Oracle parse every statement of the module and describe
+// the run's queries without running any, prints one line each, and exits 0
+// only when all pass; it writes nothing.
 //
 // Writes the five sell-out files of the company (0 or absent: every company
 // with enabled products) for the period (both dates default to yesterday),
@@ -19,6 +25,7 @@
 #include "GlobalLibrary.h"
 #include "IntegracaoNeoGridDataModule.h"
 #include "ModuleError.h"
+#include "OracleCheck.h"
 #include "ParallelRun.h"
 #include "RunStop.h"
 #include "StopSignals.h"
@@ -48,7 +55,7 @@ QTextStream &err()
 }
 
 const char kUsage[] = "uso: neogrid-export --db NOME --user NOME [--default-company N] [--company N] "
-                     "[--from AAAA-MM-DD] [--to AAAA-MM-DD] [--jobs N]";
+                     "[--from AAAA-MM-DD] [--to AAAA-MM-DD] [--jobs N] [--check]";
 
 int usageError(const QString &message)
 {
@@ -179,6 +186,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("from"), QStringLiteral("Primeiro dia do período (padrão: ontem)."), QStringLiteral("AAAA-MM-DD")},
         {QStringLiteral("to"), QStringLiteral("Último dia do período (padrão: ontem)."), QStringLiteral("AAAA-MM-DD")},
         {QStringLiteral("jobs"), QStringLiteral("Sessões de banco de dados trabalhando ao mesmo tempo (padrão 1)."), QStringLiteral("N")},
+        {QStringLiteral("check"), QStringLiteral("Verifica no Oracle, sem executar nem gravar nada, cada comando do módulo e sai.")},
         {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Mostra esta ajuda.")},
     };
     parser.addOptions(options);
@@ -263,6 +271,8 @@ int main(int argc, char *argv[])
         if (parser.isSet(QStringLiteral("default-company")))
             connection.setParam(QStringLiteral("DEFAULT COMPANY"), parser.value(QStringLiteral("default-company")));
         connection.open();
+        if (parser.isSet(QStringLiteral("check")))
+            return OracleCheck::run(connection, out());
 
         TerminalProgress progress(Terminal::isTerminal(stderr));
         QVector<CompanyOutcome> outcomes;

@@ -3,11 +3,13 @@
 #include "DbError.h"
 #include "DbQuery.h"
 #include "LibpqHandle.h"
+#include "OracleDriver.h"
 #include "ServerWaitWatch.h"
 #include "SqlDialect.h"
 
 #include <QAtomicInt>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlIndex>
@@ -111,9 +113,15 @@ void DbConnection::configure(QSqlDatabase &db) const
     const QUrl url(m_database);
     const bool isUri = m_driver == QLatin1String("QPSQL")
         && (url.scheme() == QLatin1String("postgresql") || url.scheme() == QLatin1String("postgres"));
-    // A bounded wait for the server (libpq's connect_timeout; Qt's Oracle
-    // driver has no such option: Oracle's client settings bound it there).
-    QString options = dialect().connectOptions();
+    // A bounded wait for the server: libpq's connect_timeout; the module's
+    // Oracle driver writes it into the connect string and bounds every round
+    // trip by the call timeout (Qt's QOCI has neither: Oracle's client
+    // settings bound them there).
+    QString options;
+    if (m_driver == QLatin1String("QOCI"))
+        options = dialect().connectOptions();
+    if (m_driver == OracleDriver::name())
+        options = oracleOptions();
     if (m_driver == QLatin1String("QPSQL") && m_connectTimeout > 0)
         options += QStringLiteral("connect_timeout=%1;").arg(m_connectTimeout);
     if (m_driver == QLatin1String("QPSQL"))
@@ -165,6 +173,18 @@ QString DbConnection::waitOptions(const WaitLimits &limits)
     return options;
 }
 
+QString DbConnection::oracleOptions() const
+{
+    QString options;
+    if (m_connectTimeout > 0)
+        options += QStringLiteral("CONNECT_TIMEOUT=%1;").arg(m_connectTimeout);
+    // One round trip may last the statement limit plus the dead-peer limit,
+    // as the watch allows: the server's own limits come first.
+    if (serverWaitSeconds() > 0)
+        options += QStringLiteral("CALL_TIMEOUT=%1;").arg(qint64(serverWaitSeconds()) * 1000);
+    return options;
+}
+
 QString DbConnection::connectOption(const QString &key, const QString &value)
 {
     // libpq's syntax: a plain keyword, the value in single quotes with \ and ' escaped.
@@ -190,6 +210,7 @@ void DbConnection::open()
         throw DbError(QStringLiteral("O banco de dados ou o usuário da conexão não foi informado."));
     const SqlDialect &d = dialect(); // refuses unsupported drivers before anything else
     Q_UNUSED(d);
+    OracleDriver::registerDriver();
     if (!QSqlDatabase::isDriverAvailable(m_driver)) {
         throw DbError(QStringLiteral("O driver de banco de dados %1 não está disponível (instalados: %2).")
                           .arg(m_driver, QSqlDatabase::drivers().join(QLatin1String(", "))));
@@ -208,7 +229,9 @@ void DbConnection::open()
     }
     db.setPassword(QString()); // the connection keeps it; Qt's copy is not needed once open
     if (pg_conn *session = libpqConnection(db))
-        m_watch = std::make_unique<ServerWaitWatch>(session, serverWaitSeconds());
+        m_watch = ServerWaitWatch::forLibpq(session, serverWaitSeconds());
+    else if (dpiConn *session = OracleDriver::connectionHandle(db))
+        m_watch = ServerWaitWatch::forOracle(session, serverWaitSeconds());
     m_openedWith = signature();
     ++m_sessionNumber;
     m_inTransaction = false;
@@ -248,6 +271,12 @@ void DbConnection::close()
 bool DbConnection::isOpen() const
 {
     return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+QVariant DbConnection::driverHandle() const
+{
+    const QSqlDatabase db = database();
+    return db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
 }
 
 QSqlDatabase DbConnection::database() const

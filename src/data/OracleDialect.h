@@ -2,8 +2,9 @@
 
 #include "SqlDialect.h"
 
-// The host's Oracle database through Qt's QOCI driver: statements exactly as
-// the module has always sent them, parameters bound by name.
+// The host's Oracle database, through the module's own driver or Qt's QOCI:
+// statements exactly as the module has always sent them, parameters bound by
+// name. Both drivers describe columns as QOCI does.
 class OracleDialect final : public SqlDialect
 {
 public:
@@ -16,7 +17,7 @@ public:
 
     SourceColumn classify(const QSqlField &field) const override;
     QString presentedName(const QString &reported) const override { return reported; }
-    /// Rows fetched per round trip: without prefetching Qt's driver pays one round trip per row.
+    /// Rows fetched per round trip by Qt's QOCI: without prefetching it pays one round trip per row.
     QString connectOptions() const override
     {
         return QStringLiteral("OCI_ATTR_PREFETCH_ROWS=1000;OCI_ATTR_PREFETCH_MEMORY=4194304;");

@@ -1,5 +1,6 @@
 #include "ServerWaitWatch.h"
 
+#include "OracleDriver.h"
 #include "SocketInterrupt.h"
 #include "StopRequest.h"
 
@@ -13,10 +14,31 @@ constexpr std::chrono::milliseconds kLookEvery{200};
 
 } // namespace
 
-ServerWaitWatch::ServerWaitWatch(pg_conn *session, int limitSeconds)
-    : m_socket(PQsocket(session))
+std::unique_ptr<ServerWaitWatch> ServerWaitWatch::forLibpq(pg_conn *session, int limitSeconds)
+{
+    const int socket = PQsocket(session);
+    std::shared_ptr<PGcancel> cancel(PQgetCancel(session), &PQfreeCancel);
+    return std::make_unique<ServerWaitWatch>(
+        [cancel] {
+            char error[256];
+            if (cancel)
+                PQcancel(cancel.get(), error, int(sizeof error));
+        },
+        [socket] { interruptSocket(socket); }, limitSeconds);
+}
+
+std::unique_ptr<ServerWaitWatch> ServerWaitWatch::forOracle(dpiConn *session, int limitSeconds)
+{
+    // A break reaches the server through the session's own network path; a
+    // network that swallows it is ended by the client's call timeout.
+    const auto interrupt = [session] { OracleDriver::breakCall(session); };
+    return std::make_unique<ServerWaitWatch>(interrupt, interrupt, limitSeconds);
+}
+
+ServerWaitWatch::ServerWaitWatch(std::function<void()> cancel, std::function<void()> giveUp, int limitSeconds)
+    : m_cancel(std::move(cancel))
+    , m_giveUp(std::move(giveUp))
     , m_limitSeconds(limitSeconds)
-    , m_cancel(PQgetCancel(session))
     , m_thread([this] { watch(); })
 {
 }
@@ -29,7 +51,6 @@ ServerWaitWatch::~ServerWaitWatch()
     }
     m_wake.notify_one();
     m_thread.join();
-    PQfreeCancel(m_cancel);
 }
 
 void ServerWaitWatch::watch()
@@ -52,14 +73,12 @@ void ServerWaitWatch::watch()
         const unsigned stops = StopRequest::generation();
         if (stops != seenStops) {
             seenStops = stops;
-            if (waiting && m_cancel) {
-                char error[256];
-                PQcancel(m_cancel, error, int(sizeof error));
-            }
+            if (waiting)
+                m_cancel();
         }
         if (waiting && m_limitSeconds > 0 && !m_stalled.load() && now - seenSince >= std::chrono::seconds(m_limitSeconds)) {
             m_stalled.store(true);
-            interruptSocket(m_socket);
+            m_giveUp();
         }
     }
 }

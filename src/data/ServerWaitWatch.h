@@ -4,17 +4,21 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <functional>
+#include <memory>
 #include <thread>
 
 struct pg_conn;
-struct pg_cancel;
+struct dpiConn;
 
-// Watches one libpq session from a thread of its own while it is open, for
-// what libpq has no answer to once connected:
+// Watches one database session from a thread of its own while it is open,
+// for what the client library has no answer to once connected:
 // - a server or proxy that stops answering while the network still
 //   acknowledges (keepalives and the TCP user timeout then never fail): a
-//   single wait longer than the limit shuts the session's socket, so that
-//   the blocked call returns with an error instead of waiting for ever;
+//   single wait longer than the limit gives the session up (libpq: its
+//   socket is shut; Oracle: the call is broken, and the client's call
+//   timeout ends what a break cannot reach), so that the blocked call
+//   returns with an error instead of waiting for ever;
 // - a stop request of the process (StopRequest): the statement being waited
 //   on then is cancelled on the server, and the session stays usable.
 //
@@ -25,7 +29,12 @@ class ServerWaitWatch
 {
 public:
     /// `limitSeconds` 0: no limit on a wait, stop requests only.
-    ServerWaitWatch(pg_conn *session, int limitSeconds);
+    static std::unique_ptr<ServerWaitWatch> forLibpq(pg_conn *session, int limitSeconds);
+    static std::unique_ptr<ServerWaitWatch> forOracle(dpiConn *session, int limitSeconds);
+
+    /// `cancel` stops the call being waited on; `giveUp` ends every wait of
+    /// the session for good. Both run on the watch's thread.
+    ServerWaitWatch(std::function<void()> cancel, std::function<void()> giveUp, int limitSeconds);
     ~ServerWaitWatch();
     ServerWaitWatch(const ServerWaitWatch &) = delete;
     ServerWaitWatch &operator=(const ServerWaitWatch &) = delete;
@@ -40,9 +49,9 @@ public:
 private:
     void watch();
 
-    const int m_socket;
+    const std::function<void()> m_cancel;
+    const std::function<void()> m_giveUp;
     const int m_limitSeconds;
-    pg_cancel *const m_cancel;
     std::uint64_t m_waits = 0;                // the session's thread only
     std::atomic<std::uint64_t> m_mark{0};     // the current wait's number, times two, plus one while waiting
     std::atomic<bool> m_stalled{false};

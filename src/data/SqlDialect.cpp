@@ -1,6 +1,7 @@
 #include "SqlDialect.h"
 
 #include "DbError.h"
+#include "OracleDriver.h"
 #include "OracleDialect.h"
 #include "PostgresDialect.h"
 
@@ -18,9 +19,9 @@ const SqlDialect &SqlDialect::postgres()
 
 const SqlDialect &SqlDialect::forDriver(const QString &driverName)
 {
-    if (driverName == QLatin1String("QOCI"))
+    if (driverName == OracleDriver::name() || driverName == QLatin1String("QOCI"))
         return oracle();
     if (driverName == QLatin1String("QPSQL"))
         return postgres();
-    throw DbError(QStringLiteral("Driver de banco de dados '%1' não suportado (são suportados QOCI e QPSQL).").arg(driverName));
+    throw DbError(QStringLiteral("Driver de banco de dados '%1' não suportado (são suportados %2, QOCI e QPSQL).").arg(driverName, OracleDriver::name()));
 }

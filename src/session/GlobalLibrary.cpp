@@ -6,6 +6,7 @@
 #include "FormatSettings.h"
 #include "HostObjects.h"
 #include "NotificationLog.h"
+#include "OracleDriver.h"
 #include "SecretStatement.h"
 #include "SqlDialect.h"
 
@@ -88,7 +89,7 @@ DbConnection::WaitLimits TGlobal_Library::waitLimits()
 QString TGlobal_Library::driverName()
 {
     const QString driver = qEnvironmentVariable("NEOGRID_DRIVER");
-    return driver.isEmpty() ? QStringLiteral("QOCI") : driver;
+    return driver.isEmpty() ? OracleDriver::name() : driver;
 }
 
 QString TGlobal_Library::rolePassword()

@@ -119,6 +119,10 @@ public:
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
+    /// The driver's own handle of the open session (Qt's QSqlDriver::handle()),
+    /// for what only the client library offers; invalid when closed.
+    QVariant driverHandle() const;
+
     /// The SQL dialect of the driver; throws DbError for an unsupported driver.
     const SqlDialect &dialect() const;
 
@@ -169,6 +173,8 @@ private:
     /// key='value' for libpq's connection string; refuses what it cannot carry.
     static QString connectOption(const QString &key, const QString &value);
     static QString waitOptions(const WaitLimits &limits);
+    /// The module's Oracle driver's options: connect and call timeouts.
+    QString oracleOptions() const;
     /// The error of a trivial statement on the session: invalid while it answers.
     QSqlError sessionError() const;
 
@@ -191,5 +197,5 @@ private:
     bool m_readsThroughLibpq;
     QMap<QString, TableInfo> m_tables;
     std::vector<std::unique_ptr<QSqlQuery>> m_parked;
-    std::unique_ptr<ServerWaitWatch> m_watch; // while a libpq session is open
+    std::unique_ptr<ServerWaitWatch> m_watch; // while a libpq or Oracle session is open
 };

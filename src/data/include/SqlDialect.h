@@ -20,7 +20,7 @@ class SqlDialect
 public:
     virtual ~SqlDialect() = default;
 
-    /// The dialect of a Qt driver name ("QOCI", "QPSQL"); throws DbError for any other.
+    /// The dialect of a Qt driver name (the module's "ORACLE", "QOCI", "QPSQL"); throws DbError for any other.
     static const SqlDialect &forDriver(const QString &driverName);
     static const SqlDialect &oracle();
     static const SqlDialect &postgres();
@@ -48,7 +48,7 @@ public:
     /// A result column named as presentedName() gives it, as a quoted
     /// identifier of this database (embedded quotes doubled).
     virtual QString quotedColumn(const QString &presentedName) const = 0;
-    /// Driver connection options of this database, "NAME=VALUE;" each (empty when none).
+    /// Connection options of Qt's own driver for this database, "NAME=VALUE;" each (empty when none).
     virtual QString connectOptions() const = 0;
     /// True when reading a forward-only result ties up the connection, so
     /// that any other statement would silently discard its remaining rows.

@@ -54,7 +54,7 @@ public:
     /// of the module waits for a lock, a statement and a silent server;
     /// throws when a setting is no such number.
     static DbConnection::WaitLimits waitLimits();
-    /// NEOGRID_DRIVER, or QOCI (the host's Oracle database) when unset.
+    /// NEOGRID_DRIVER, or the module's own Oracle driver (the host's Oracle database) when unset.
     static QString driverName();
     /// The largest company code (the company column holds four digits).
     static constexpr int MaxCompanyCode = 9999;

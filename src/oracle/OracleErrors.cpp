@@ -1,0 +1,99 @@
+#include "OracleErrors.h"
+
+#include "Dpi.h"
+
+#include <QRegularExpression>
+
+namespace OracleErrors {
+
+namespace {
+
+QString messageText(const dpiErrorInfo &error)
+{
+    if (!error.message)
+        return QString();
+    return QString::fromUtf8(error.message, int(error.messageLength)).trimmed();
+}
+
+// The client library as the platform names it.
+QString clientLibrary()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("oci.dll");
+#else
+    return QStringLiteral("libclntsh.so");
+#endif
+}
+
+QString whereItIsLookedFor()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("na pasta do ERP ou numa pasta do PATH");
+#else
+    return QStringLiteral("numa pasta do carregador de bibliotecas (LD_LIBRARY_PATH ou ldconfig) ou em $ORACLE_HOME/lib");
+#endif
+}
+
+} // namespace
+
+QString nativeCode(const dpiErrorInfo &error)
+{
+    const QString text = messageText(error);
+    static const QRegularExpression code(QStringLiteral("^(ORA|DPI|PLS|TNS)-\\d+"));
+    const QRegularExpressionMatch m = code.match(text);
+    if (m.hasMatch())
+        return m.captured(0);
+    if (error.code > 0)
+        return QStringLiteral("ORA-%1").arg(error.code, 5, 10, QLatin1Char('0'));
+    return QString();
+}
+
+QString clientLoadMessage(const dpiErrorInfo &error)
+{
+    const QString text = messageText(error);
+    const int bits = int(sizeof(void *) * 8);
+    const QString install = QStringLiteral("Instale o Oracle Client (ou o Instant Client) 11.2 ou posterior de %1 bits, o mesmo que o ERP usa, %2.")
+                                .arg(bits)
+                                .arg(whereItIsLookedFor());
+    if (text.startsWith(QLatin1String("DPI-1050"))) { // too old
+        static const QRegularExpression versions(QStringLiteral("version (\\d+)\\.(\\d+)"));
+        const QRegularExpressionMatch m = versions.match(text);
+        const QString found = m.hasMatch() ? m.captured(1) + QLatin1Char('.') + m.captured(2) : QStringLiteral("?");
+        return QStringLiteral("O cliente Oracle encontrado (%1) é da versão %2; o módulo precisa da versão 11.2 ou posterior. %3 (%4)")
+            .arg(clientLibrary(), found, install, text);
+    }
+    // DPI-1047: the system's reason between the first pair of quotes.
+    QString reason = text;
+    const int open = text.indexOf(QLatin1Char('"'));
+    const int close = open >= 0 ? text.indexOf(QLatin1Char('"'), open + 1) : -1;
+    if (close > open)
+        reason = text.mid(open + 1, close - open - 1);
+    QString wrongBitness;
+    if (reason.contains(QLatin1String("not the correct architecture")) || reason.contains(QLatin1String("not a valid Win32"))
+        || reason.contains(QLatin1String("wrong ELF class"))) {
+        wrongBitness = QStringLiteral(" O cliente encontrado é de outra arquitetura: o módulo é de %1 bits e precisa de um cliente Oracle de %1 bits.")
+                           .arg(bits);
+    }
+    return QStringLiteral("Não foi possível carregar o cliente Oracle (%1, %2 bits): %3.%4 %5")
+        .arg(clientLibrary())
+        .arg(bits)
+        .arg(reason, wrongBitness, install);
+}
+
+QSqlError sqlError(const dpiErrorInfo &error, const QString &doing, QSqlError::ErrorType type)
+{
+    const QString text = messageText(error);
+    if (text.startsWith(QLatin1String("DPI-1047")) || text.startsWith(QLatin1String("DPI-1050")))
+        return QSqlError(clientLoadMessage(error), QString(), QSqlError::ConnectionError, nativeCode(error));
+    return QSqlError(doing, text.isEmpty() ? QStringLiteral("erro sem mensagem do cliente Oracle") : text, type, nativeCode(error));
+}
+
+QSqlError lastError(const dpiContext *context, const QString &doing, QSqlError::ErrorType type)
+{
+    dpiErrorInfo error{};
+    if (context)
+        dpiContext_getError(context, &error);
+    return sqlError(error, doing, type);
+}
+
+} // namespace OracleErrors

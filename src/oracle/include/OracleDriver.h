@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class QSqlDatabase;
+struct dpiConn;
+
+// The module's own Oracle driver: a Qt SQL driver on ODPI-C, built into the
+// module, so that no plugin file can go missing. It loads the Oracle client
+// of the ERP (oci.dll on Windows, libclntsh.so elsewhere) when it first
+// connects, never at build time.
+namespace OracleDriver {
+
+/// The driver's Qt SQL name, the default of NEOGRID_DRIVER.
+inline QString name() { return QStringLiteral("ORACLE"); }
+
+/// Makes the driver known to Qt SQL in this process; safe to call again and from any thread.
+void registerDriver();
+
+/// ODPI's connection under an open connection of this driver, or null for any other.
+dpiConn *connectionHandle(const QSqlDatabase &database);
+
+/// Asks the call running on `connection` to stop (from another thread): it
+/// fails with ORA-01013. Returns false when the client could not send the break.
+bool breakCall(dpiConn *connection) noexcept;
+
+/// Whether the Oracle client library can be loaded: empty when it can,
+/// otherwise the message a user reads (what is missing, what to install).
+QString clientProblem();
+
+/// The loaded client's version ("19.3.0.0.0"), empty when none is loaded.
+QString clientVersion();
+
+} // namespace OracleDriver

@@ -1,0 +1,108 @@
+#include "StatementCatalog.h"
+
+#include "DatabaseHelpers.h"
+#include "HostObjects.h"
+#include "IntegrationStatements.h"
+#include "ScreenStatements.h"
+#include "SearchStatement.h"
+#include "SellOutStatements.h"
+#include "SqlDialect.h"
+#include "StatementClauses.h"
+#include "UpdateSqlBuilder.h"
+
+namespace StatementCatalog {
+
+namespace {
+
+QString joined(const QString &sql) { return sql; }
+QString joined(const QStringList &lines) { return lines.join(QLatin1Char('\n')); }
+
+// The generated INSERT, UPDATE and DELETE of a table whose columns are given as (name, is key).
+void addChanges(QVector<Entry> &out, const QString &table, const QVector<QPair<QString, bool>> &columns)
+{
+    using namespace UpdateSqlBuilder;
+    QVector<Column> row;
+    for (const auto &c : columns) {
+        const ProviderFlags flags = c.second ? ProviderFlags(pfInUpdate | pfInWhere | pfInKey) : ProviderFlags(pfInUpdate | pfInWhere);
+        row.append({c.first, FieldType::String, flags, QStringLiteral("new"), QStringLiteral("old")});
+    }
+    out.append({table + QLatin1String(" insert"), build(Kind::Insert, table, row).sql, QString()});
+    out.append({table + QLatin1String(" update"), build(Kind::Update, table, row).sql, QString()});
+    out.append({table + QLatin1String(" delete"), build(Kind::Delete, table, row).sql, QString()});
+}
+
+} // namespace
+
+QVector<Entry> run(const SqlDialect &d)
+{
+    QVector<Entry> out;
+    const auto print = [&out](const QString &title, const auto &sql, const char *columns = "") { out.append({title, joined(sql), QLatin1String(columns)}); };
+    print(QStringLiteral("run: selected companies"), SellOutStatements::empresaSelecionada(d));
+    print(QStringLiteral("run: header"), SellOutStatements::cabecalho(d));
+    print(QStringLiteral("run: header of movements"), SellOutStatements::cabecalhoMovimento(d));
+    print(QStringLiteral("run: trailer"), SellOutStatements::fim(d));
+    print(QStringLiteral("run: CADPROD"), SellOutStatements::produto(d));
+    print(QStringLiteral("run: CADSITE"), SellOutStatements::cds(d));
+    print(QStringLiteral("run: POSESTQ"), SellOutStatements::posicaoEstoque(d));
+    print(QStringLiteral("run: SELLOUT"), SellOutStatements::vendas(d));
+    print(QStringLiteral("run: PDVS"), SellOutStatements::clientes(d));
+    print(QStringLiteral("run: take the company's run lock"), d.takeRunLock());
+    print(QStringLiteral("run: release the company's run lock"), d.releaseRunLock());
+    print(QStringLiteral("run: history row's columns"), SellOutStatements::historico());
+    print(QStringLiteral("run: history id"), HelperStatements::proximoSequencial(d, QLatin1String(HostObjects::HistorySequence)));
+    addChanges(out, QLatin1String(HostObjects::HistoryTable),
+                {{"ID_HISTORICO_NEOGRID", true}, {"DATA_INTEGRACAO", false}, {"CODIGO_EMPRESA", false}, {"DATA_INICIAL", false},
+                 {"DATA_FINAL", false}, {"AUTOMATICO", false}, {"CAMINHO_ARQUIVOS", false}, {"MENSAGEM_INTEGRACAO", false}});
+    return out;
+}
+
+QVector<Entry> others(const SqlDialect &d, bool withRole)
+{
+    QVector<Entry> out;
+    const auto print = [&out](const QString &title, const auto &sql) { out.append({title, joined(sql), QString()}); };
+    if (withRole)
+        print(QStringLiteral("session: role"), d.enableRole(QLatin1String(HostObjects::ApplicationRole), QStringLiteral("PASSWORD")));
+    print(QStringLiteral("session: national-language settings"), d.callProcedure(QLatin1String(HostObjects::SetNlsParameters)));
+    print(QStringLiteral("session: working company"),
+         d.callProcedure(QLatin1String(HostObjects::SetEmpresa), {QStringLiteral(":empresa")}));
+    print(QStringLiteral("helper: BuscaValor"), HelperStatements::buscaValor(QStringLiteral("TELKA_MAT.FORNECEDOR"),
+                                                                            QStringLiteral("Razao_social"),
+                                                                            QStringLiteral("CODIGO_FORNECEDOR"), QString()));
+    print(QStringLiteral("helper: BuscaValor with a condition"),
+         HelperStatements::buscaValor(QStringLiteral("TELKA_MAT.FORNECEDOR"), QStringLiteral("id_entidade"),
+                                      QStringLiteral("CODIGO_FORNECEDOR"), QStringLiteral("id_entidade is not null")));
+    print(QStringLiteral("helper: ProximoSequencial"),
+         HelperStatements::proximoSequencial(d, QLatin1String(HostObjects::EnabledProductSequence)));
+    print(QStringLiteral("helper: DataServidor"), HelperStatements::dataServidor(d));
+    print(QStringLiteral("helper: EntidadeAtiva"), HelperStatements::entidadeAtiva());
+    print(QStringLiteral("screens: companies of the user"), ScreenStatements::empresasDoUsuario(d));
+    print(QStringLiteral("screens: permissions"), ScreenStatements::permissoesDoUsuario(d));
+    print(QStringLiteral("console: companies"), IntegrationStatements::empresas(d));
+    print(QStringLiteral("settings: enabled products"), IntegrationStatements::produtos(d));
+    print(QStringLiteral("settings: history"), IntegrationStatements::historico(d));
+
+    // The search dialog: the supplier and product searches, filtered and sorted.
+    for (const QString &caller : {IntegrationStatements::pesquisaFornecedores(), IntegrationStatements::pesquisaProdutos(123)}) {
+        const QStringList opened = SearchStatement::wrapped(d, caller, QStringLiteral("Código"));
+        print(QStringLiteral("search: opened"), opened);
+        using LC = SearchStatement::LetterCase;
+        for (const auto &[op, letterCase] : {std::pair{"Iniciado", LC::Upper}, std::pair{"Contendo", LC::Lower},
+                                             std::pair{"Finalizado", LC::AsTyped}, std::pair{"<=", LC::AsTyped}}) {
+            const auto where = SearchStatement::whereLine(d, QStringLiteral("Razão Social"), QLatin1String(op), QStringLiteral("x"),
+                                                          letterCase);
+            const QStringList filtered = StatementClauses::withCondition(opened, where.sql);
+            print(QStringLiteral("search: filtered (%1)").arg(QLatin1String(op)), filtered);
+            print(QStringLiteral("search: filtered and sorted"), StatementClauses::withSearchSort(filtered, d.quotedColumn(QStringLiteral("CGC"))));
+        }
+    }
+    print(QStringLiteral("detail grid: sorted by a title"),
+         StatementClauses::withGridSort(IntegrationStatements::produtos(d), d.quotedColumn(QStringLiteral("DESCRICAO"))));
+    addChanges(out, QStringLiteral("telka_fis.empresa"), {{"CODIGO_EMPRESA", true}, {"UTILIZA_INTEGRACAO_NEOGRID", false},
+                                                       {"INTEGRACAO_NEOGRID_CAMINHO", false}, {"INTEGRACAO_NEOGRID_FORNEC", false}});
+    addChanges(out, QStringLiteral("telka_ven.produto_neogrid"), {{"ID_PRODUTO_NEOGRID", true}, {"CODIGO_EMPRESA", false},
+                                                              {"SEQUENCIAL_PRODUTO", false}, {"INTEGRACAO_ATIVA", false}});
+    return out;
+}
+
+
+} // namespace StatementCatalog
