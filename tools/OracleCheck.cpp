@@ -22,22 +22,6 @@ QString oneLine(QString text)
 
 } // namespace
 
-QString columnLetters(const QVector<FieldType> &types)
-{
-    QString letters;
-    for (const FieldType t : types) {
-        if (isNumericType(t))
-            letters += QLatin1Char('N');
-        else if (t == FieldType::String || t == FieldType::Memo)
-            letters += QLatin1Char('T');
-        else if (t == FieldType::DateTime || t == FieldType::Date)
-            letters += QLatin1Char('D');
-        else
-            letters += QLatin1Char('?');
-    }
-    return letters;
-}
-
 int run(DbConnection &connection, QTextStream &out)
 {
     if (connection.driverName() != OracleDriver::name()) {
@@ -74,7 +58,7 @@ int run(DbConnection &connection, QTextStream &out)
             QVector<FieldType> types;
             for (const QSqlField &column : described.columns)
                 types.append(TypeMapping::deliveredType(dialect.classify(column)));
-            const QString letters = columnLetters(types);
+            const QString letters = StatementCatalog::columnLetters(types);
             const QString problem = letters == entry.columns
                 ? QString()
                 : QStringLiteral("as colunas são %1; os arquivos precisam de %2 (N número, T texto, D data)").arg(letters, entry.columns);

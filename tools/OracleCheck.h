@@ -1,10 +1,5 @@
 #pragma once
 
-#include "FieldType.h"
-
-#include <QString>
-#include <QVector>
-
 class DbConnection;
 class QTextStream;
 
@@ -17,8 +12,5 @@ namespace OracleCheck {
 
 /// 0 when every statement passed, 1 otherwise.
 int run(DbConnection &connection, QTextStream &out);
-
-/// One letter per column of what a file writes from it: N a number, T a text, D a date, ? anything else.
-QString columnLetters(const QVector<FieldType> &types);
 
 } // namespace OracleCheck

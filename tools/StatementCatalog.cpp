@@ -37,15 +37,15 @@ QVector<Entry> run(const SqlDialect &d)
 {
     QVector<Entry> out;
     const auto print = [&out](const QString &title, const auto &sql, const char *columns = "") { out.append({title, joined(sql), QLatin1String(columns)}); };
-    print(QStringLiteral("run: selected companies"), SellOutStatements::empresaSelecionada(d));
-    print(QStringLiteral("run: header"), SellOutStatements::cabecalho(d));
-    print(QStringLiteral("run: header of movements"), SellOutStatements::cabecalhoMovimento(d));
-    print(QStringLiteral("run: trailer"), SellOutStatements::fim(d));
-    print(QStringLiteral("run: CADPROD"), SellOutStatements::produto(d));
-    print(QStringLiteral("run: CADSITE"), SellOutStatements::cds(d));
-    print(QStringLiteral("run: POSESTQ"), SellOutStatements::posicaoEstoque(d));
-    print(QStringLiteral("run: SELLOUT"), SellOutStatements::vendas(d));
-    print(QStringLiteral("run: PDVS"), SellOutStatements::clientes(d));
+    print(QStringLiteral("run: selected companies"), SellOutStatements::empresaSelecionada(d), "NTTTTTT");
+    print(QStringLiteral("run: header"), SellOutStatements::cabecalho(d), "TTT");
+    print(QStringLiteral("run: header of movements"), SellOutStatements::cabecalhoMovimento(d), "TTTT");
+    print(QStringLiteral("run: trailer"), SellOutStatements::fim(d), "T");
+    print(QStringLiteral("run: CADPROD"), SellOutStatements::produto(d), "TTTTTNTTTTTTTTTNTT");
+    print(QStringLiteral("run: CADSITE"), SellOutStatements::cds(d), "TTTTTTTT");
+    print(QStringLiteral("run: POSESTQ"), SellOutStatements::posicaoEstoque(d), "TTTTTTNTT");
+    print(QStringLiteral("run: SELLOUT"), SellOutStatements::vendas(d), "TTTTTTNNTNTTNNTTTTTTT");
+    print(QStringLiteral("run: PDVS"), SellOutStatements::clientes(d), "TTTTTTTTTTTTTTTTT");
     print(QStringLiteral("run: take the company's run lock"), d.takeRunLock());
     print(QStringLiteral("run: release the company's run lock"), d.releaseRunLock());
     print(QStringLiteral("run: history row's columns"), SellOutStatements::historico());
@@ -104,5 +104,21 @@ QVector<Entry> others(const SqlDialect &d, bool withRole)
     return out;
 }
 
+
+QString columnLetters(const QVector<FieldType> &types)
+{
+    QString letters;
+    for (const FieldType t : types) {
+        if (isNumericType(t))
+            letters += QLatin1Char('N');
+        else if (t == FieldType::String || t == FieldType::Memo)
+            letters += QLatin1Char('T');
+        else if (t == FieldType::DateTime || t == FieldType::Date)
+            letters += QLatin1Char('D');
+        else
+            letters += QLatin1Char('?');
+    }
+    return letters;
+}
 
 } // namespace StatementCatalog

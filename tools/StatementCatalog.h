@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FieldType.h"
+
 #include <QString>
 #include <QVector>
 
@@ -25,5 +27,9 @@ QVector<Entry> run(const SqlDialect &d);
 /// Everything else: the session's set-up, the helpers, the screens, the
 /// search dialog and the generated INSERT, UPDATE and DELETE.
 QVector<Entry> others(const SqlDialect &d, bool withRole);
+
+/// A run query's columns as its entry writes them: N for a number, T for a
+/// text, D for a date, ? for anything a file cannot hold.
+QString columnLetters(const QVector<FieldType> &types);
 
 } // namespace StatementCatalog

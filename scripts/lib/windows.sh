@@ -85,6 +85,8 @@ windows_package() {
     # The tool is a program of its own: Qt reads a qt.conf beside it.
     printf '[Paths]\r\nPlugins = plugins\r\n' >"$out/qt.conf"
     sed 's/$/\r/' "$ROOT/docs/windows-package.md" >"$out/LEIA-ME.txt"
+    # The Oracle driver is built on Oracle's ODPI-C, whose licence travels with it.
+    sed 's/$/\r/' "$build/_deps/odpi-3.0.0/odpi/LICENSE.md" >"$out/LICENCA-ODPI-C.txt"
 }
 
 # The Wine runner of an architecture.
@@ -173,6 +175,9 @@ windows_static_checks() {
     local imports
     imports=$("$objdump" -p "$build/src/host/neogrid_reridedi.dll" | sed -n 's/^\s*DLL Name: //p' | sort -u | tr '\n' ' ')
     [ "$imports" = "KERNEL32.dll msvcrt.dll " ] || die "$arch neogrid_reridedi.dll imports more than the system: $imports"
+    # The Oracle client is loaded at run time by the module's driver, never imported.
+    imports=$("$objdump" -p "$build/src/host/neogrid_reridedi_qt.dll" "$build/tools/neogrid-export.exe" | sed -n 's/^\s*DLL Name: //p')
+    grep -qi '^oci\.dll$' <<<"$imports" && die "$arch: the module or the tool imports oci.dll"
     if [ "$arch" = i686 ]; then
         # stdcall: the callee pops its arguments (12 bytes for DBSyncXE, 8 for SetEmpresa and the show).
         dump=$("$objdump" -d "$build/src/host/neogrid_reridedi.dll")
@@ -184,7 +189,7 @@ windows_static_checks() {
     fi
     local convention=""
     [ "$arch" = i686 ] && convention="; stdcall, the callee pops its arguments"
-    log "$arch DLLs: the five exports by their plain names; the loader imports the system only$convention"
+    log "$arch DLLs: the five exports by their plain names; the loader imports the system only; nothing imports oci.dll$convention"
 }
 
 # windows_checks ARCH: the suites, the test host and the tool under Wine.

@@ -13,10 +13,41 @@
 
 namespace OracleDriver {
 
+namespace {
+
+// Qt SQL keeps the driver's creator, whose code lives in this library, in
+// its own global list: it must leave that list before the library goes (a
+// host that keeps Qt loaded after unloading the module would otherwise call
+// into unmapped code at its exit). This object goes with the library, before
+// Qt SQL's globals, which it was created after.
+class Registration
+{
+public:
+    ~Registration()
+    {
+        if (m_registered)
+            QSqlDatabase::registerSqlDriver(name(), nullptr); // deletes the creator
+    }
+    void ensure()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_registered)
+            return;
+        QSqlDatabase::registerSqlDriver(name(), new QSqlDriverCreator<OracleSqlDriver>);
+        m_registered = true;
+    }
+
+private:
+    std::mutex m_mutex;
+    bool m_registered = false;
+};
+
+} // namespace
+
 void registerDriver()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { QSqlDatabase::registerSqlDriver(name(), new QSqlDriverCreator<OracleSqlDriver>); });
+    static Registration registration;
+    registration.ensure();
 }
 
 dpiConn *connectionHandle(const QSqlDatabase &database)
