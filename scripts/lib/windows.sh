@@ -212,8 +212,13 @@ SQL
     # for the suites (offscreen; Qt Test's report on stdout, not the debugger's).
     wine_setenv QT_QPA_PLATFORM offscreen
     wine_setenv QT_FORCE_STDERR_LOGGING 1
+    # An Oracle client of the other bitness, for the driver's message about it.
+    local other=x86_64
+    [ "$arch" = x86_64 ] && other=i686
+    echo 'int neogrid_other_bitness;' | "$(win_triple "$other")-gcc" -shared -x c - -o "$build/oci-$other.dll"
     local status=0
     LC_ALL=$USER_LOCALE NEOGRID_EXPECTED_REGION=pt-BR WINEPATH="$(wine_path "$qt/bin")" NEOGRID_TEST_TEMPLATE=telka_template \
+    NEOGRID_OTHER_ARCH_OCI="$(wine_path "$build/oci-$other.dll")" \
     PGHOST=127.0.0.1 PGPASSWORD="$admin_password" \
         ctest --test-dir "$build" --output-on-failure --timeout 600 || status=$?
     wine_setenv QT_QPA_PLATFORM ""

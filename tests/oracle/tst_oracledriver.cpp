@@ -15,7 +15,9 @@
 #include "TypeMapping.h"
 #include "ValueConversion.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QTest>
@@ -50,6 +52,16 @@ FieldType delivered(const dpiDataTypeInfo &type)
 }
 
 // The users' settings: decimal comma, day/month/year.
+// Under Wine the build's Linux path means nothing: the tool is found from the test's own folder.
+QString exportTool()
+{
+#ifdef Q_OS_WIN
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../tools/neogrid-export.exe"));
+#else
+    return QStringLiteral(NEOGRID_EXPORT_TOOL);
+#endif
+}
+
 FormatSettings brazilian()
 {
     FormatSettings s;
@@ -299,7 +311,7 @@ private slots:
         env.insert(QStringLiteral("NEOGRID_PASSWORD"), QStringLiteral("segredo"));
         env.insert(QStringLiteral("NEOGRID_ROLE_PASSWORD"), QStringLiteral("ROLE"));
         tool.setProcessEnvironment(env);
-        tool.start(QStringLiteral(NEOGRID_EXPORT_TOOL),
+        tool.start(exportTool(),
                    {QStringLiteral("--db"), QStringLiteral("db01:1521/ERP"), QStringLiteral("--user"), QStringLiteral("telka"),
                     QStringLiteral("--check")});
         QVERIFY(tool.waitForFinished(60000));
@@ -307,6 +319,23 @@ private slots:
         QCOMPARE(tool.exitCode(), 1);
         const QString said = QString::fromUtf8(tool.readAllStandardError()).trimmed();
         QVERIFY2(said.contains(problem), qPrintable(said));
+    }
+
+    // A client of the other bitness where the module looks first (its own
+    // folder): the message says so. NEOGRID_OTHER_ARCH_OCI names such a DLL
+    // (scripts/windows.sh builds one); elsewhere there is nothing to show.
+    void clientOfTheOtherBitness()
+    {
+        const QString other = qEnvironmentVariable("NEOGRID_OTHER_ARCH_OCI");
+        if (other.isEmpty())
+            QSKIP("no Oracle client of the other bitness at hand (Windows only)");
+        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("oci.dll"));
+        QFile::remove(beside);
+        QVERIFY(QFile::copy(other, beside));
+        const QString problem = OracleDriver::clientProblem();
+        QFile::remove(beside);
+        QVERIFY2(problem.contains(QStringLiteral("O cliente encontrado é de outra arquitetura: o módulo é de %1 bits").arg(sizeof(void *) * 8)),
+                 qPrintable(problem));
     }
 
     void registeredUnderItsName()
