@@ -59,6 +59,13 @@ QString portuguese(const QString &driverText)
 
 QString whyServerEndedStatement(const QString &sqlState, const QString &serverText)
 {
+    // Oracle's: a lock that a NOWAIT or WAIT n gave up on, the call timeout, a broken call.
+    if (sqlState == QLatin1String("ORA-00054") || sqlState == QLatin1String("ORA-30006"))
+        return QStringLiteral("Tempo de espera esgotado: outra sessão mantém bloqueado um registro ou tabela que o comando usa. ");
+    if (sqlState == QLatin1String("DPI-1067"))
+        return QStringLiteral("Tempo limite do comando esgotado (limites NEOGRID_STATEMENT_TIMEOUT e NEOGRID_DEAD_PEER_TIMEOUT somados). ");
+    if (sqlState == QLatin1String("ORA-01013"))
+        return QStringLiteral("Comando cancelado a pedido. ");
     if (sqlState == QLatin1String("55P03"))
         return QStringLiteral("Tempo de espera esgotado: outra sessão mantém bloqueado um registro ou tabela que o comando usa"
                               " (limite NEOGRID_LOCK_TIMEOUT). ");

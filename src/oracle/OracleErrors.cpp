@@ -68,16 +68,22 @@ QString clientLoadMessage(const dpiErrorInfo &error)
     const int close = open >= 0 ? text.indexOf(QLatin1Char('"'), open + 1) : -1;
     if (close > open)
         reason = text.mid(open + 1, close - open - 1);
+    // The system's reason stays, after what it means, for whoever supports the installation.
+    QString meaning = QStringLiteral("a biblioteca não pôde ser carregada");
     QString wrongBitness;
     if (reason.contains(QLatin1String("not the correct architecture")) || reason.contains(QLatin1String("not a valid Win32"))
         || reason.contains(QLatin1String("wrong ELF class"))) {
+        meaning = QStringLiteral("a biblioteca encontrada é de outra arquitetura");
         wrongBitness = QStringLiteral(" O cliente encontrado é de outra arquitetura: o módulo é de %1 bits e precisa de um cliente Oracle de %1 bits.")
                            .arg(bits);
+    } else if (reason.contains(QLatin1String("cannot open shared object file")) || reason.contains(QLatin1String("could not be found"))
+               || reason.contains(QLatin1String("Module not found"), Qt::CaseInsensitive)) {
+        meaning = QStringLiteral("a biblioteca não foi encontrada");
     }
-    return QStringLiteral("Não foi possível carregar o cliente Oracle (%1, %2 bits): %3.%4 %5")
+    return QStringLiteral("Não foi possível carregar o cliente Oracle (%1, %2 bits): %3 (%4).%5 %6")
         .arg(clientLibrary())
         .arg(bits)
-        .arg(reason, wrongBitness, install);
+        .arg(meaning, reason, wrongBitness, install);
 }
 
 QSqlError sqlError(const dpiErrorInfo &error, const QString &doing, QSqlError::ErrorType type)

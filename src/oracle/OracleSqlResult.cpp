@@ -61,6 +61,7 @@ bool OracleSqlResult::fail(const QString &doing, QSqlError::ErrorType type)
 
 bool OracleSqlResult::reset(const QString &query)
 {
+    clear(); // a statement run as it is binds nothing left from an earlier one
     return prepare(query) && exec();
 }
 

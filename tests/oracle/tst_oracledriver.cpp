@@ -10,6 +10,7 @@
 #include "OracleConnectString.h"
 #include "OracleDialect.h"
 #include "OracleDriver.h"
+#include "OracleErrors.h"
 #include "OracleSqlResult.h"
 #include "OracleValues.h"
 #include "TypeMapping.h"
@@ -227,6 +228,33 @@ private slots:
         const OracleValues::Bind nan = OracleValues::bindOf(QVariant(std::numeric_limits<double>::quiet_NaN()));
         QCOMPARE(nan.nativeType, DPI_NATIVE_TYPE_BYTES);
         QVERIFY(!nan.isNull);
+    }
+
+    // Oracle's errors keep their text and code; the ones that end a wait say which limit or request ended it.
+    void errorsWorded_data()
+    {
+        QTest::addColumn<QByteArray>("oracleText");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("any error") << QByteArray("ORA-00942: table or view does not exist")
+                                   << "Não foi possível executar o comando: ORA-00942: table or view does not exist";
+        QTest::newRow("a broken call") << QByteArray("ORA-01013: user requested cancel of current operation")
+                                       << "Comando cancelado a pedido. Não foi possível executar o comando: ORA-01013: user requested cancel of current operation";
+        QTest::newRow("the call timeout") << QByteArray("DPI-1067: call timeout of 605000 ms exceeded with ORA-3156")
+                                          << "Tempo limite do comando esgotado (limites NEOGRID_STATEMENT_TIMEOUT e NEOGRID_DEAD_PEER_TIMEOUT somados). "
+                                             "Não foi possível executar o comando: DPI-1067: call timeout of 605000 ms exceeded with ORA-3156";
+        QTest::newRow("a busy row") << QByteArray("ORA-30006: resource busy; acquire with WAIT timeout expired")
+                                    << "Tempo de espera esgotado: outra sessão mantém bloqueado um registro ou tabela que o comando usa. "
+                                       "Não foi possível executar o comando: ORA-30006: resource busy; acquire with WAIT timeout expired";
+    }
+    void errorsWorded()
+    {
+        QFETCH(QByteArray, oracleText);
+        QFETCH(QString, message);
+        dpiErrorInfo info{};
+        info.message = oracleText.constData();
+        info.messageLength = uint32_t(oracleText.size());
+        const QSqlError error = OracleErrors::sqlError(info, QStringLiteral("Não foi possível executar o comando"), QSqlError::StatementError);
+        QCOMPARE(DbError::fromSql(error).message(), message);
     }
 
     void connectTimeoutInTheConnectString_data()
