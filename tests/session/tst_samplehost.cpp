@@ -68,6 +68,9 @@ private slots:
         QTest::newRow("wrong role password") << QString() << "NEOGRID_ROLE_PASSWORD" << "WRONGROLEPASSWORD" << "ORA-01979";
         QTest::newRow("unreachable server") << "postgresql://127.0.0.1:1/telka" << QString() << QString() << "QPSQL: Não foi possível [^:]+: connection to server at \"127\\.0\\.0\\.1\", port 1 failed";
         QTest::newRow("unknown driver") << QString() << "NEOGRID_DRIVER" << "QFOO" << "Driver de banco de dados 'QFOO' não suportado";
+        // The default driver, the module's own Oracle one, on a machine without an Oracle client.
+        QTest::newRow("no Oracle client") << QString() << "NEOGRID_DRIVER" << "ORACLE"
+                                          << "Não foi possível carregar o cliente Oracle \\(libclntsh\\.so, 64 bits\\): a biblioteca não foi encontrada";
     }
 
     void failuresEndWithTheMessage()
