@@ -71,13 +71,18 @@ QString clientLoadMessage(const dpiErrorInfo &error)
     // The system's reason stays, after what it means, for whoever supports the installation.
     QString meaning = QStringLiteral("a biblioteca não pôde ser carregada");
     QString wrongBitness;
-    if (reason.contains(QLatin1String("not the correct architecture")) || reason.contains(QLatin1String("not a valid Win32"))
-        || reason.contains(QLatin1String("wrong ELF class"))) {
+    // Windows' reasons come in English (ODPI asks for them so); the loader's
+    // on Linux in the process's language, English or Portuguese.
+    static const QRegularExpression otherBitness(
+        QStringLiteral("not the correct architecture|not a valid Win32|ELF class|classe ELF"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression notFound(
+        QStringLiteral("cannot open shared object file|abrir arquivo compartilhado|could not be found|module not found"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (otherBitness.match(reason).hasMatch()) {
         meaning = QStringLiteral("a biblioteca encontrada é de outra arquitetura");
         wrongBitness = QStringLiteral(" O cliente encontrado é de outra arquitetura: o módulo é de %1 bits e precisa de um cliente Oracle de %1 bits.")
                            .arg(bits);
-    } else if (reason.contains(QLatin1String("cannot open shared object file")) || reason.contains(QLatin1String("could not be found"))
-               || reason.contains(QLatin1String("Module not found"), Qt::CaseInsensitive)) {
+    } else if (notFound.match(reason).hasMatch()) {
         meaning = QStringLiteral("a biblioteca não foi encontrada");
     }
     return QStringLiteral("Não foi possível carregar o cliente Oracle (%1, %2 bits): %3 (%4).%5 %6")
