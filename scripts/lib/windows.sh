@@ -158,7 +158,7 @@ wine_setenv() {
 # A Linux path as Wine's drive Z: sees it, with backslashes.
 wine_path() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 
-# windows_static_checks ARCH: what objdump shows of the DLLs: the five
+# windows_static_checks ARCH: what objdump shows of the DLLs: the six
 # exports by their plain names, the loader's system-only imports, and on
 # 32-bit the stdcall callee popping its arguments.
 windows_static_checks() {
@@ -167,7 +167,7 @@ windows_static_checks() {
     local objdump="$(win_triple "$arch")-objdump"
     for dll in neogrid_reridedi.dll neogrid_reridedi_qt.dll; do
         dump=$("$objdump" -p "$build/src/host/$dll")
-        for name in DBSyncXE SetEmpresa Ex_F_IntegracaoNeoGridReridedi LibExit NeoGridLastError; do
+        for name in DBSyncXE SetEmpresa Ex_F_IntegracaoNeoGridReridedi LibExit NeoGridLastError NeoGridLastErrorW; do
             grep -qE "^\s+\[ *[0-9]+\] $name$" <<<"$dump" || die "$arch $dll does not export $name by its plain name"
         done
         grep -qE '^\s+\[ *[0-9]+\] [A-Za-z_]+@[0-9]+$' <<<"$dump" && die "$arch $dll exports a decorated name"
@@ -189,7 +189,7 @@ windows_static_checks() {
     fi
     local convention=""
     [ "$arch" = i686 ] && convention="; stdcall, the callee pops its arguments"
-    log "$arch DLLs: the five exports by their plain names; the loader imports the system only; nothing imports oci.dll$convention"
+    log "$arch DLLs: the six exports by their plain names; the loader imports the system only; nothing imports oci.dll$convention"
 }
 
 # windows_checks ARCH: the suites, the test host and the tool under Wine.

@@ -61,5 +61,10 @@ NEOGRID_EXPORT void NEOGRID_CALL LibExit(void)
 
 NEOGRID_EXPORT const char *NEOGRID_CALL NeoGridLastError(void)
 {
-    return ModuleState::lastError();
+    return ModuleState::lastErrorForHost();
+}
+
+NEOGRID_EXPORT const NeoGridWideChar *NEOGRID_CALL NeoGridLastErrorW(void)
+{
+    return reinterpret_cast<const NeoGridWideChar *>(ModuleState::lastErrorWide());
 }

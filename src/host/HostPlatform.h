@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace ConsoleLauncher {
@@ -14,6 +15,10 @@ namespace HostPlatform {
 /// Before the module creates a Qt application of its own (the host runs no
 /// Qt): the attributes and plugin folders such an application needs.
 void prepareOwnApplication();
+
+/// A message as the host reads a PAnsiChar: the ANSI code page on Windows
+/// (characters it lacks become '?'), UTF-8 elsewhere.
+QByteArray hostText(const QString &message);
 
 /// Where Qt's own translations lie for the module's application: Qt's
 /// folder on Linux, the module's "translations" folder in the Windows package.

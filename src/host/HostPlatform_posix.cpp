@@ -16,6 +16,11 @@ void prepareOwnApplication()
     }
 }
 
+QByteArray hostText(const QString &message)
+{
+    return message.toUtf8();
+}
+
 QString qtTranslationsFolder()
 {
     return QLibraryInfo::path(QLibraryInfo::TranslationsPath);

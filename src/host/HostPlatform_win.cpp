@@ -59,13 +59,20 @@ void forget(HWND window)
     }
 }
 
+// Called by Windows: nothing may leave it as a C++ exception (it would cross
+// the host's and user32's frames, which 32-bit unwinding cannot, and end the ERP).
 LRESULT CALLBACK guardedProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     FloatingPointGuard words;
     const WNDPROC original = originalProcedure(window);
     if (!original)
         return DefWindowProcW(window, message, wParam, lParam);
-    const LRESULT result = CallWindowProcW(original, window, message, wParam, lParam);
+    LRESULT result = 0;
+    try {
+        result = CallWindowProcW(original, window, message, wParam, lParam);
+    } catch (...) {
+        // The message is lost; the host goes on.
+    }
     if (message == WM_NCDESTROY)
         forget(window);
     return result;
@@ -89,8 +96,12 @@ LRESULT CALLBACK creationHook(int code, WPARAM wParam, LPARAM lParam)
         if (isQtWindow(window) && !originalProcedure(window)) {
             const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
             if (current && current != guardedProcedure) {
-                g_windows.push_back({window, current});
-                SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&guardedProcedure));
+                try {
+                    g_windows.push_back({window, current});
+                    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&guardedProcedure));
+                } catch (...) {
+                    // No memory for its entry: the window stays unguarded rather than the host ended.
+                }
             }
         }
     }
@@ -221,6 +232,16 @@ void prepareOwnApplication()
     const QString plugins = moduleFolder() + QStringLiteral("/plugins");
     if (QFileInfo(plugins).isDir())
         QCoreApplication::setLibraryPaths({QDir::cleanPath(plugins)});
+}
+
+QByteArray hostText(const QString &message)
+{
+    const auto *wide = reinterpret_cast<const wchar_t *>(message.utf16());
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide, int(message.size()), nullptr, 0, "?", nullptr);
+    QByteArray text(size, Qt::Uninitialized);
+    if (size > 0)
+        WideCharToMultiByte(CP_ACP, 0, wide, int(message.size()), text.data(), size, "?", nullptr);
+    return text;
 }
 
 QString qtTranslationsFolder()

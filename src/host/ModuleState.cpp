@@ -23,6 +23,8 @@ namespace {
 bool g_loaded = false;
 QApplication *g_ownApplication = nullptr; // only when the host had none
 std::string g_lastError;
+QByteArray g_lastErrorForHost;
+QString g_lastErrorWide;
 bool g_hasError = false;
 
 int g_argc = 1;
@@ -32,6 +34,8 @@ char *g_argv[] = {g_argv0, nullptr};
 void record(const std::string &message)
 {
     g_lastError = message;
+    g_lastErrorWide = QString::fromStdString(message);
+    g_lastErrorForHost = HostPlatform::hostText(g_lastErrorWide);
     g_hasError = true;
 }
 
@@ -110,6 +114,8 @@ void guard(const std::function<void()> &body, StartUp startUpFirst)
 {
     g_hasError = false;
     g_lastError.clear();
+    g_lastErrorForHost.clear();
+    g_lastErrorWide.clear();
     try {
         if (startUpFirst == StartUp::IfNeeded)
             startUp();
@@ -126,6 +132,16 @@ void guard(const std::function<void()> &body, StartUp startUpFirst)
 const char *lastError()
 {
     return g_hasError ? g_lastError.c_str() : nullptr;
+}
+
+const char *lastErrorForHost()
+{
+    return g_hasError ? g_lastErrorForHost.constData() : nullptr;
+}
+
+const char16_t *lastErrorWide()
+{
+    return g_hasError ? reinterpret_cast<const char16_t *>(g_lastErrorWide.utf16()) : nullptr;
 }
 
 } // namespace ModuleState

@@ -31,5 +31,9 @@ void guard(const std::function<void()> &body, StartUp startUpFirst = StartUp::If
 
 /// The last recorded error (UTF-8), or nullptr.
 const char *lastError();
+/// The same message for the host: in its ANSI code page on Windows (see HostPlatform::hostText).
+const char *lastErrorForHost();
+/// The same message in UTF-16.
+const char16_t *lastErrorWide();
 
 } // namespace ModuleState

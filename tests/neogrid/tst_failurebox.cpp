@@ -47,7 +47,21 @@ class FailureBoxTest : public QObject
         call();
     }
 
-    QString lastError() { return QString::fromUtf8(function<NeoGridLastErrorFunction>("NeoGridLastError")()); }
+    // The exact message (UTF-16); the narrow one must say the same in the host's
+    // encoding (the ANSI code page on Windows, UTF-8 here), as far as it can.
+    QString lastError()
+    {
+        const NeoGridWideChar *wide = function<NeoGridLastErrorWFunction>("NeoGridLastErrorW")();
+        const char *narrow = function<NeoGridLastErrorFunction>("NeoGridLastError")();
+        if (!wide || !narrow) {
+            QTest::qFail("no message for a call that failed", __FILE__, __LINE__);
+            return QString();
+        }
+        const QString exact = QString::fromUtf16(reinterpret_cast<const char16_t *>(wide));
+        if (QString::fromLocal8Bit(narrow) != exact)
+            QTest::qFail(qPrintable(QStringLiteral("NeoGridLastError differs: %1").arg(QString::fromLocal8Bit(narrow))), __FILE__, __LINE__);
+        return exact;
+    }
 
     bool screen() const { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
 
@@ -91,6 +105,7 @@ private slots:
         closingBoxes([&] { function<LibExitFunction>("LibExit")(); });
         QCOMPARE(m_boxes, QStringList());
         QCOMPARE(function<NeoGridLastErrorFunction>("NeoGridLastError")(), nullptr);
+        QCOMPARE(function<NeoGridLastErrorWFunction>("NeoGridLastErrorW")(), nullptr);
     }
 };
 

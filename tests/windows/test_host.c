@@ -61,9 +61,17 @@ static void setHostWords(void)
 static void checkWords(const char *after)
 {
     unsigned short x87 = 0;
+    unsigned short x87Status = 0;
     unsigned int mxcsr = 0;
     __asm__ __volatile__("fnstcw %0" : "=m"(x87));
+    __asm__ __volatile__("fnstsw %0" : "=m"(x87Status));
     __asm__ __volatile__("stmxcsr %0" : "=m"(mxcsr));
+    /* A pending x87 exception flag handed back would trap at the host's next x87 instruction under its word. */
+    if ((x87Status & 0xBF) != 0) {
+        printf("FAIL x87 exception flags pending after %s: status %04X\n", after, x87Status);
+        ++g_failures;
+        setHostWords();
+    }
     /* MXCSR's low six bits are sticky flags, not control: the module may leave them alone or not. */
     if (x87 != g_hostX87 || (mxcsr & ~0x3Fu) != (g_hostMxcsr & ~0x3Fu)) {
         printf("FAIL floating-point words after %s: x87 %04X MXCSR %08X (host's %04X %08X)\n", after, x87, mxcsr,
@@ -348,7 +356,8 @@ static int missingModule(const wchar_t *modulePath)
     SetEmpresaFunction setEmpresa = (SetEmpresaFunction)resolve(library, "SetEmpresa");
     LibExitFunction libExit = (LibExitFunction)resolve(library, "LibExit");
     NeoGridLastErrorFunction lastError = (NeoGridLastErrorFunction)resolve(library, "NeoGridLastError");
-    if (!dbSync || !setEmpresa || !libExit || !lastError)
+    NeoGridLastErrorWFunction lastErrorWide = (NeoGridLastErrorWFunction)resolve(library, "NeoGridLastErrorW");
+    if (!dbSync || !setEmpresa || !libExit || !lastError || !lastErrorWide)
         return 1;
     dbSync(0, 0, "SERVER NAME=x\r\n");
     checkWords("DBSyncXE");
@@ -356,6 +365,12 @@ static int missingModule(const wchar_t *modulePath)
     printf("     DBSyncXE: %s\n", message ? message : "(no error)");
     check(message && strstr(message, "neogrid_reridedi_qt.dll") && strstr(message, "erro 126"),
           "DBSyncXE fails naming the missing module and the Windows error");
+    /* A Pascal PAnsiChar is read in the ANSI code page (Windows-1252 here): "Não", not UTF-8's "NÃ£o". */
+    check(message && strstr(message, "N\xE3o foi poss\xEDvel carregar") != NULL,
+          "NeoGridLastError gives the message in the ANSI code page (Windows-1252)");
+    const NeoGridWideChar *wide = lastErrorWide();
+    check(wide && wcsstr(wide, L"N\u00e3o foi poss\u00edvel carregar") && wcsstr(wide, L"neogrid_reridedi_qt.dll"),
+          "NeoGridLastErrorW gives the same message exactly in UTF-16");
     setEmpresa(1);
     checkWords("SetEmpresa");
     check(lastError() != NULL, "SetEmpresa fails too");

@@ -7,8 +7,9 @@
  * the last call before unloading.
  *
  * No exception ever leaves an export: a call that fails records the data
- * layer's or the database's message, which NeoGridLastError() returns (UTF-8)
- * until the next call of an export; it returns NULL after a call that succeeded.
+ * layer's or the database's message, which NeoGridLastError() and
+ * NeoGridLastErrorW() return until the next call of an export; they return
+ * NULL after a call that succeeded.
  */
 #ifndef NEOGRID_MODULE_H
 #define NEOGRID_MODULE_H
@@ -26,6 +27,13 @@
 #else
 #define NEOGRID_CALL
 #endif
+#endif
+
+/* A UTF-16 code unit: Windows' wchar_t, a Pascal WideChar. */
+#ifdef _WIN32
+typedef wchar_t NeoGridWideChar;
+#else
+typedef uint16_t NeoGridWideChar;
 #endif
 
 #ifdef __cplusplus
@@ -54,14 +62,20 @@ void NEOGRID_CALL Ex_F_IntegracaoNeoGridReridedi(int32_t reserved, unsigned char
 /* Frees what start-up created and closes the shared connection. */
 void NEOGRID_CALL LibExit(void);
 
-/* The message of the last failed export call, or NULL. */
+/* The message of the last failed export call, or NULL. On Windows in the
+ * system's ANSI code page (Windows-1252 on Brazilian machines; a character
+ * it lacks becomes '?'), as a Pascal PAnsiChar is read; UTF-8 elsewhere. */
 const char *NEOGRID_CALL NeoGridLastError(void);
+
+/* The same message, exact, in UTF-16 (a Pascal PWideChar), or NULL. */
+const NeoGridWideChar *NEOGRID_CALL NeoGridLastErrorW(void);
 
 typedef void(NEOGRID_CALL *DBSyncXEFunction)(int32_t, int32_t, const char *);
 typedef void(NEOGRID_CALL *SetEmpresaFunction)(double);
 typedef void(NEOGRID_CALL *LibExitFunction)(void);
 typedef void(NEOGRID_CALL *ExFIntegracaoNeoGridReridediFunction)(int32_t, unsigned char);
 typedef const char *(NEOGRID_CALL *NeoGridLastErrorFunction)(void);
+typedef const NeoGridWideChar *(NEOGRID_CALL *NeoGridLastErrorWFunction)(void);
 
 #ifdef __cplusplus
 }

@@ -38,19 +38,21 @@ struct ModuleExports {
     ExFIntegracaoNeoGridReridediFunction showConsole;
     LibExitFunction libExit;
     NeoGridLastErrorFunction lastError;
+    NeoGridLastErrorWFunction lastErrorWide;
 } g_exports = {};
 
-// The loader's own failure (UTF-8), in force until the next export call.
-char g_error[2048];
+// The loader's own failure, in force until the next export call: in UTF-16
+// and in the host's ANSI code page (what the module's exports give too).
+wchar_t g_errorWide[kMaxPath + 256];
+char g_error[2 * (kMaxPath + 256)];
 bool g_failed = false;
 
 void fail(const wchar_t *what, const wchar_t *path, DWORD code)
 {
-    wchar_t message[kMaxPath + 256];
-    std::swprintf(message, sizeof message / sizeof *message, L"%ls %ls (erro %lu do Windows)", what, path,
+    std::swprintf(g_errorWide, sizeof g_errorWide / sizeof *g_errorWide, L"%ls %ls (erro %lu do Windows)", what, path,
                   static_cast<unsigned long>(code));
-    if (WideCharToMultiByte(CP_UTF8, 0, message, -1, g_error, sizeof g_error, nullptr, nullptr) == 0)
-        std::snprintf(g_error, sizeof g_error, "Falha ao carregar o m\xC3\xB3" "dulo NeoGrid (erro %lu do Windows)",
+    if (WideCharToMultiByte(CP_ACP, 0, g_errorWide, -1, g_error, sizeof g_error, "?", nullptr) == 0)
+        std::snprintf(g_error, sizeof g_error, "Falha ao carregar o modulo NeoGrid (erro %lu do Windows)",
                       static_cast<unsigned long>(code));
     g_failed = true;
 }
@@ -117,7 +119,7 @@ bool ensureLoaded()
     }
     if (!resolve("DBSyncXE", &g_exports.dbSync) || !resolve("SetEmpresa", &g_exports.setEmpresa)
         || !resolve("Ex_F_IntegracaoNeoGridReridedi", &g_exports.showConsole) || !resolve("LibExit", &g_exports.libExit)
-        || !resolve("NeoGridLastError", &g_exports.lastError)) {
+        || !resolve("NeoGridLastError", &g_exports.lastError) || !resolve("NeoGridLastErrorW", &g_exports.lastErrorWide)) {
         fail(L"O m\u00f3dulo n\u00e3o tem as fun\u00e7\u00f5es esperadas:", path, ERROR_PROC_NOT_FOUND);
         unload();
         return false;
@@ -182,4 +184,11 @@ extern "C" __declspec(dllexport) const char *NEOGRID_CALL NeoGridLastError(void)
     if (g_failed)
         return g_error;
     return g_module ? g_exports.lastError() : nullptr;
+}
+
+extern "C" __declspec(dllexport) const NeoGridWideChar *NEOGRID_CALL NeoGridLastErrorW(void)
+{
+    if (g_failed)
+        return g_errorWide;
+    return g_module ? g_exports.lastErrorWide() : nullptr;
 }
