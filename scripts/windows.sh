@@ -17,8 +17,10 @@
 #   - neogrid-export.exe: the five files byte-identical to the Linux tool's,
 #     into a drive-letter folder, and a held-open earlier file reported with
 #     nothing lost.
-# An architecture whose programs this machine cannot run under Wine is built
-# and checked statically only, and the script says so.
+# 32-bit programs run natively where the kernel allows it, otherwise under
+# qemu-i386's user-mode emulation (set up as root, removed afterwards); an
+# architecture whose programs cannot run at all is built and checked
+# statically only, and the script says so.
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/lib/common.sh"
 source "$ROOT/scripts/lib/windows.sh"
@@ -56,7 +58,10 @@ for arch in "${archs[@]}"; do
 done
 
 pg_start
-trap 'wine_stop; pg_stop' EXIT
+trap 'wine_stop; pg_stop; i386_emulation_stop' EXIT
+for arch in "${archs[@]}"; do
+    if [ "$arch" = i686 ]; then ensure_i386_emulation; fi
+done
 log "loading the stand-in schema into the test template and the demo database"
 load_database telka_template
 load_demo_database
@@ -70,6 +75,6 @@ for arch in "${archs[@]}"; do
     fi
 done
 for arch in "${not_run[@]}"; do
-    log "NOT RUN: the $arch programs: this machine cannot run them under Wine ($(win_runner "$arch") does not start; a 32-bit Wine needs the kernel's 32-bit user mode). Built and checked statically only."
+    log "NOT RUN: the $arch programs: this machine cannot run them under Wine ($(win_runner "$arch") does not start: a 32-bit Wine needs the kernel's 32-bit user mode or, as root, qemu-i386's emulation). Built and checked statically only."
 done
 log "Windows checks passed for: ${archs[*]}${not_run[*]:+ (not run: ${not_run[*]})}"

@@ -97,9 +97,67 @@ win_runner() {
     esac
 }
 
+# ensure_i386_emulation: where the kernel runs no 32-bit programs (some
+# virtual machines turn its 32-bit user mode off), a 32-bit Wine still runs
+# under user-mode emulation of the 32-bit processor: Debian 13's static
+# qemu-i386 10.0.13 (Debian 12's 7.2 is not enough for Wine), registered for
+# 32-bit ELF programs while the script runs, and Wine's preloader (without it
+# Wine cannot map its shared data under emulation). Needs root; where the
+# kernel runs 32-bit programs itself nothing is done.
+# See ../shared/toolchains/README.md.
+QEMU_I386_SHA256=3378bb95493e33dc6cb215a8d89c4aeb58d12201b817413a4c0449ffa5abb443
+BINFMT=/proc/sys/fs/binfmt_misc
+WIN_EMULATION_REGISTERED=0
+WIN_BINFMT_MOUNTED=0
+ensure_i386_emulation() {
+    windows_runnable i686 && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        log "32-bit programs need the kernel's 32-bit user mode or, as root, qemu-i386's emulation: not set up"
+        return 0
+    fi
+    ensure_packages wine32-preloader:i386
+    local qemu="$WIN_CACHE/qemu-i386"
+    mkdir -p "$WIN_CACHE"
+    if [ ! -x "$qemu" ] || [ "$(sha256sum "$qemu" | cut -d' ' -f1)" != "$QEMU_I386_SHA256" ]; then
+        if [ -f "$WIN_ARCHIVES/qemu-i386-10.0.13-static.xz" ]; then
+            xz -dc "$WIN_ARCHIVES/qemu-i386-10.0.13-static.xz" >"$qemu.part"
+        elif [ -x "$WIN_ARCHIVES/get-qemu-i386.sh" ]; then
+            "$WIN_ARCHIVES/get-qemu-i386.sh" "$qemu.part" >/dev/null
+        else
+            log "no qemu-i386 in $WIN_ARCHIVES: 32-bit programs cannot be emulated here"
+            return 0
+        fi
+        [ "$(sha256sum "$qemu.part" | cut -d' ' -f1)" = "$QEMU_I386_SHA256" ] || { rm -f "$qemu.part"; die "qemu-i386 has not the expected checksum"; }
+        chmod 755 "$qemu.part" && mv "$qemu.part" "$qemu"
+    fi
+    if [ ! -e "$BINFMT/register" ]; then
+        mount -t binfmt_misc binfmt_misc "$BINFMT" || die "binfmt_misc cannot be mounted: 32-bit programs cannot be emulated"
+        WIN_BINFMT_MOUNTED=1
+    fi
+    if [ ! -e "$BINFMT/qemu-i386" ]; then
+        # 32-bit x86 ELF executables and shared objects; F: the interpreter is opened now, valid in any folder.
+        printf ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:%s:F\n' \
+            "$qemu" >"$BINFMT/register"
+        WIN_EMULATION_REGISTERED=1
+    fi
+    windows_runnable i686 || die "32-bit Wine does not start under qemu-i386's emulation"
+    log "32-bit Windows programs run under Wine through qemu-i386's user-mode emulation (the kernel runs no 32-bit programs)"
+}
+
+# Removes what ensure_i386_emulation registered.
+i386_emulation_stop() {
+    if [ "$WIN_EMULATION_REGISTERED" = 1 ] && [ -e "$BINFMT/qemu-i386" ]; then
+        echo -1 >"$BINFMT/qemu-i386" || true
+    fi
+    WIN_EMULATION_REGISTERED=0
+    if [ "$WIN_BINFMT_MOUNTED" = 1 ]; then
+        umount "$BINFMT" 2>/dev/null || true
+        WIN_BINFMT_MOUNTED=0
+    fi
+}
+
 # windows_runnable ARCH: whether this machine runs the architecture's programs
-# under Wine (32-bit Wine needs the kernel's 32-bit user mode, which some
-# virtual machines turn off).
+# under Wine (natively, or emulated once ensure_i386_emulation set it up).
 windows_runnable() {
     local runner
     runner=$(win_runner "$1")
