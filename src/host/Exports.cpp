@@ -1,7 +1,7 @@
 // The module's exported functions (see neogrid_module.h). Each runs with the
 // floating-point exceptions masked and gives the host its own words back;
 // a failure is kept for NeoGridLastError() and, where a user sees windows,
-// shown in the error box (LibExit's excepted).
+// shown in the error box (LibExit's excepted, and a call refused while a console runs).
 
 #include "neogrid_module.h"
 
@@ -11,8 +11,33 @@
 #include "FloatingPointWords.h"
 #include "GlobalLibrary.h"
 #include "HostPlatform.h"
+#include "ModuleError.h"
 #include "ModuleState.h"
 #include "ParameterBlock.h"
+
+namespace {
+
+// The host calls in while a console of the module runs its loop (a timer of
+// the host's, a second ERP window): the call is refused, so that nothing the
+// loop runs on is freed or replaced under it.
+void refuseWhileAConsoleRuns(const char *exportName)
+{
+    if (ConsoleLauncher::runsALoop()) {
+        throw ModuleError(QStringLiteral("O módulo está ocupado: o Console Integração NeoGrid - Reridedi está aberto. "
+                                         "Feche o console antes de chamar %1.")
+                              .arg(QLatin1String(exportName)));
+    }
+}
+
+// The error box of a failed call, except for one refused while a console
+// runs: that call came from the host's code, not from the user at the console.
+void showFailure()
+{
+    if (!ConsoleLauncher::runsALoop())
+        FailureBox::showLastError();
+}
+
+} // namespace
 
 #ifdef _WIN32
 #define NEOGRID_EXPORT extern "C" __declspec(dllexport)
@@ -24,6 +49,7 @@ NEOGRID_EXPORT void NEOGRID_CALL DBSyncXE(int32_t, int32_t, const char *paramete
 {
     FloatingPointGuard words;
     ModuleState::guard([parameters] {
+        refuseWhileAConsoleRuns("DBSyncXE");
         const ParameterBlock block = ParameterBlock::parse(QByteArray(parameters ? parameters : ""));
         DbConnection &connection = Global_Library->DBXConnection();
         block.applyTo(connection);
@@ -32,31 +58,40 @@ NEOGRID_EXPORT void NEOGRID_CALL DBSyncXE(int32_t, int32_t, const char *paramete
             connection.close();
         connection.open();
     });
-    FailureBox::showLastError();
+    showFailure();
 }
 
 NEOGRID_EXPORT void NEOGRID_CALL SetEmpresa(double codigo_empresa)
 {
     FloatingPointGuard words;
-    ModuleState::guard([codigo_empresa] { Global_Library->SetEmpresa(codigo_empresa); });
-    FailureBox::showLastError();
+    ModuleState::guard([codigo_empresa] {
+        refuseWhileAConsoleRuns("SetEmpresa");
+        Global_Library->SetEmpresa(codigo_empresa);
+    });
+    showFailure();
 }
 
 NEOGRID_EXPORT void NEOGRID_CALL Ex_F_IntegracaoNeoGridReridedi(int32_t, unsigned char modal)
 {
     FloatingPointGuard words;
     ModuleState::guard([modal] {
+        refuseWhileAConsoleRuns("Ex_F_IntegracaoNeoGridReridedi");
         const bool ownLoop = HostPlatform::modelessConsoleNeedsOwnLoop(ModuleState::ownsApplication());
         ConsoleLauncher::show(Global_Library->DBXConnection(), modal != 0, !ownLoop, HostPlatform::consoleHost());
     });
-    FailureBox::showLastError();
+    showFailure();
 }
 
 NEOGRID_EXPORT void NEOGRID_CALL LibExit(void)
 {
     FloatingPointGuard words;
     // No box: the host is closing, and nothing may wait on a user while it unloads.
-    ModuleState::guard([] { ModuleState::exit(); }, ModuleState::StartUp::No);
+    ModuleState::guard(
+        [] {
+            refuseWhileAConsoleRuns("LibExit");
+            ModuleState::exit();
+        },
+        ModuleState::StartUp::No);
 }
 
 NEOGRID_EXPORT const char *NEOGRID_CALL NeoGridLastError(void)

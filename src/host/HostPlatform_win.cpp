@@ -3,6 +3,7 @@
 #include "ConsoleHost.h"
 #include "FloatingPointWords.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -11,6 +12,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <vector>
 
@@ -114,45 +116,93 @@ HWND hostWindow(HWND window)
     return window && !isQtWindow(window) ? window : nullptr;
 }
 
-// Enables the host's window again before the modal console hides (a dialog
+BOOL CALLBACK collectEnabledHostWindow(HWND window, LPARAM list)
+{
+    if (IsWindowVisible(window) && IsWindowEnabled(window) && !isQtWindow(window))
+        reinterpret_cast<std::vector<HWND> *>(list)->push_back(window);
+    return TRUE;
+}
+
+// The host's visible, enabled top-level windows of this thread: a modal
+// console disables them all while it runs, as a modal form of the host's does.
+std::vector<HWND> enabledHostWindows()
+{
+    std::vector<HWND> windows;
+    EnumThreadWindows(GetCurrentThreadId(), collectEnabledHostWindow, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+void enableAll(const std::vector<HWND> &windows, BOOL enable)
+{
+    for (const HWND w : windows) {
+        if (IsWindow(w))
+            EnableWindow(w, enable);
+    }
+}
+
+// Enables the host's windows again before the modal console hides (a dialog
 // hides inside its close event): were the owner still disabled then, Windows
 // would activate another program's window. A console that refuses to close
-// disables it again.
+// disables them again.
 class OwnerReleaser : public QObject
 {
 public:
-    OwnerReleaser(QWidget *console, HWND owner) : QObject(console), m_owner(owner) { console->installEventFilter(this); }
-
-    void release()
+    OwnerReleaser(QWidget *console, std::vector<HWND> disabled)
+        : QObject(console), m_disabled(std::move(disabled))
     {
-        if (m_owner && IsWindow(m_owner))
-            EnableWindow(m_owner, TRUE);
+        enableAll(m_disabled, FALSE);
+        console->installEventFilter(this);
     }
 
     void finish()
     {
-        release();
-        m_owner = nullptr;
+        enableAll(m_disabled, TRUE);
+        m_disabled.clear();
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Close || !m_owner)
+        if (event->type() != QEvent::Close || m_disabled.empty())
             return false;
-        release();
+        enableAll(m_disabled, TRUE);
         watched->removeEventFilter(this);
         QCoreApplication::sendEvent(watched, event);
-        if (!event->isAccepted() && IsWindow(m_owner)) {
-            EnableWindow(m_owner, FALSE);
+        if (!event->isAccepted()) {
+            enableAll(m_disabled, FALSE);
             watched->installEventFilter(this);
         }
         return true;
     }
 
 private:
-    HWND m_owner;
+    std::vector<HWND> m_disabled;
 };
+
+// The ERP closing while a modal console runs: its WM_QUIT would be taken by
+// Qt's loop, and the ERP would go on without a window. The hook takes it
+// out of the module's loop, closes the module's windows, and the quit is
+// posted again for the host once the console has closed.
+HHOOK g_quitHook = nullptr;
+bool g_quitSeen = false;
+WPARAM g_quitCode = 0;
+
+LRESULT CALLBACK quitHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && wParam == PM_REMOVE) {
+        auto *message = reinterpret_cast<MSG *>(lParam);
+        if (message->message == WM_QUIT) {
+            if (!g_quitSeen) {
+                g_quitSeen = true;
+                g_quitCode = message->wParam;
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [] { QApplication::closeAllWindows(); }, Qt::QueuedConnection);
+            }
+            message->message = WM_NULL;
+        }
+    }
+    return CallNextHookEx(g_quitHook, code, wParam, lParam);
+}
 
 // Gives a console its owner once it is on screen: Qt sets a window's owner
 // from its transient parent each time it shows it, and a window of the
@@ -198,8 +248,13 @@ public:
             return;
         new OwnerSetter(console, owner);
         if (modal) {
-            EnableWindow(owner, FALSE);
-            m_releaser = new OwnerReleaser(console, owner);
+            std::vector<HWND> disabled = enabledHostWindows();
+            if (std::find(disabled.begin(), disabled.end(), owner) == disabled.end() && IsWindowEnabled(owner))
+                disabled.push_back(owner);
+            m_releaser = new OwnerReleaser(console, std::move(disabled));
+            g_quitSeen = false;
+            if (!g_quitHook)
+                g_quitHook = SetWindowsHookExW(WH_GETMESSAGE, quitHook, nullptr, GetCurrentThreadId());
         }
     }
 
@@ -208,6 +263,14 @@ public:
         if (m_releaser)
             m_releaser->finish();
         m_releaser = nullptr; // goes with the console, its parent
+        if (g_quitHook) {
+            UnhookWindowsHookEx(g_quitHook);
+            g_quitHook = nullptr;
+        }
+        if (g_quitSeen) {
+            g_quitSeen = false;
+            PostQuitMessage(int(g_quitCode));
+        }
     }
 
 private:

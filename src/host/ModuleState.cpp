@@ -110,16 +110,24 @@ bool ownsApplication()
     return g_ownApplication != nullptr;
 }
 
-void guard(const std::function<void()> &body, StartUp startUpFirst)
+void clearError()
 {
     g_hasError = false;
     g_lastError.clear();
     g_lastErrorForHost.clear();
     g_lastErrorWide.clear();
+}
+
+void guard(const std::function<void()> &body, StartUp startUpFirst)
+{
+    clearError();
     try {
         if (startUpFirst == StartUp::IfNeeded)
             startUp();
         body();
+        // A call the host made meanwhile (from its timer, inside a console's
+        // loop) had its own answer; this call's is success.
+        clearError();
     } catch (const ModuleError &e) {
         record(e.what());
     } catch (const std::exception &e) {

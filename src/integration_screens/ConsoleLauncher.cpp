@@ -16,6 +16,18 @@ namespace {
 
 constexpr qint64 kMaxClockDifferenceMs = 3 * 60 * 60 * 1000;
 
+int g_runningLoops = 0;
+
+// Marks the time a console's loop runs.
+class RunningLoop
+{
+public:
+    RunningLoop() { ++g_runningLoops; }
+    ~RunningLoop() { --g_runningLoops; }
+    RunningLoop(const RunningLoop &) = delete;
+    RunningLoop &operator=(const RunningLoop &) = delete;
+};
+
 LocalClock &localClock()
 {
     static LocalClock clock;
@@ -52,7 +64,10 @@ void show(DbConnection &connection, bool modal, bool hostRunsEventLoop, ConsoleH
         }
         if (host)
             host->attach(console.get(), true);
-        console->exec();
+        {
+            const RunningLoop running;
+            console->exec();
+        }
         if (host)
             host->detach(console.get());
         return;
@@ -66,7 +81,13 @@ void show(DbConnection &connection, bool modal, bool hostRunsEventLoop, ConsoleH
         return;
     QEventLoop events;
     QObject::connect(modeless, &QObject::destroyed, &events, &QEventLoop::quit);
+    const RunningLoop running;
     events.exec();
+}
+
+bool runsALoop()
+{
+    return g_runningLoops > 0;
 }
 
 void freeConsoles()

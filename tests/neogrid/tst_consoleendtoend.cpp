@@ -92,6 +92,13 @@ private:
 
     QVariant value(const QString &sql) const { return m_db->adminValue(sql); }
 
+    // The message as the module has it (UTF-16): the narrow one is in the host's code page on Windows.
+    QString exactLastError()
+    {
+        const NeoGridWideChar *wide = function<NeoGridLastErrorWFunction>("NeoGridLastErrorW")();
+        return wide ? QString::fromUtf16(reinterpret_cast<const char16_t *>(wide)) : QString();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -117,9 +124,16 @@ private slots:
         int historyRows = -1;
         QString historyKind;
         bool consoleShown = false;
+        QStringList whileOpen;
 
         ModalScript::whenShown(ModalScript::named("F_IntegracaoNeoGridReridedi"), [&](QWidget *console) {
             consoleShown = true;
+            // The host calls in from a timer of its own while the modal console runs: refused, nothing freed.
+            function<LibExitFunction>("LibExit")();
+            whileOpen << exactLastError();
+            function<SetEmpresaFunction>("SetEmpresa")(2);
+            whileOpen << exactLastError();
+            QVERIFY(console->isVisible());
             auto *companies = child<QTableView>(console, "cxGridDBTV");
             QCOMPARE(companies->model()->rowCount(), 5);
             select(companies, rowWith(companies, 0, QStringLiteral("3")));
@@ -181,6 +195,8 @@ private slots:
         QCOMPARE(function<NeoGridLastErrorFunction>("NeoGridLastError")(), nullptr);
 
         QVERIFY(consoleShown);
+        const QString busy = QStringLiteral("O módulo está ocupado: o Console Integração NeoGrid - Reridedi está aberto. Feche o console antes de chamar %1.");
+        QCOMPARE(whileOpen, QStringList({busy.arg(QStringLiteral("LibExit")), busy.arg(QStringLiteral("SetEmpresa"))}));
         QCOMPARE(supplierName, QStringLiteral("Reridedi Industria S.A."));
         QCOMPARE(confirmation, QStringLiteral("Confirma a Geração dos Arquivos NeoGrid/Reridedi ?"));
         QCOMPARE(closing, QStringLiteral("Arquivos gerados com suceso!"));

@@ -308,6 +308,21 @@ static int consoleClosed(void)
 }
 
 /* The host's timer closes the modal console once it is up. */
+/* A second top-level window of the host's (as an ERP has several forms). */
+static HWND g_otherWindow = NULL;
+/* The exports the host's timers call while a modal console runs. */
+static LibExitFunction g_libExit = NULL;
+static DBSyncXEFunction g_dbSync = NULL;
+static NeoGridLastErrorWFunction g_lastErrorWide = NULL;
+
+static void checkBusy(const char *call)
+{
+    const NeoGridWideChar *message = g_lastErrorWide();
+    char text[160];
+    snprintf(text, sizeof text, "%s while the modal console runs is refused: the module is busy", call);
+    check(message && wcsstr(message, L"O m\u00f3dulo est\u00e1 ocupado") != NULL, text);
+}
+
 static void CALLBACK closeModalConsole(HWND window, UINT message, UINT_PTR id, DWORD time)
 {
     (void)window;
@@ -318,8 +333,27 @@ static void CALLBACK closeModalConsole(HWND window, UINT message, UINT_PTR id, D
         checkModuleWords("while the modal console runs its loop");
         check(GetWindow(console, GW_OWNER) == g_hostWindow, "the modal console belongs to the host's window");
         check(!IsWindowEnabled(g_hostWindow), "the host's window is disabled while the modal console is open");
+        check(!IsWindowEnabled(g_otherWindow), "the host's other window is disabled too, as under a modal form");
         KillTimer(g_hostWindow, id);
+        /* The host calls in from its timer: refused, and the console goes on. */
+        g_libExit();
+        checkBusy("LibExit");
+        g_dbSync(0, 0, "SERVER NAME=x\r\n");
+        checkBusy("DBSyncXE");
+        check(IsWindow(console) && IsWindowVisible(console), "the modal console still open after the refused calls");
         PostMessageW(console, WM_CLOSE, 0, 0);
+    }
+}
+
+/* The ERP closing while the modal console runs: its WM_QUIT. */
+static void CALLBACK quitDuringModalConsole(HWND window, UINT message, UINT_PTR id, DWORD time)
+{
+    (void)window;
+    (void)message;
+    (void)time;
+    if (findWindow(kConsoleTitle)) {
+        KillTimer(g_hostWindow, id);
+        PostQuitMessage(7);
     }
 }
 
@@ -409,6 +443,9 @@ int main(void)
     g_hostWindow = CreateWindowExW(0, L"NeoGridTestHost", L"ERP", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, NULL, NULL,
                                    windowClass.hInstance, NULL);
     ShowWindow(g_hostWindow, SW_SHOW);
+    g_otherWindow = CreateWindowExW(0, L"NeoGridTestHost", L"ERP - outra janela", WS_OVERLAPPEDWINDOW, 420, 0, 300, 200, NULL,
+                                    NULL, windowClass.hInstance, NULL);
+    ShowWindow(g_otherWindow, SW_SHOWNOACTIVATE);
     SetForegroundWindow(g_hostWindow);
 
     wchar_t directoryBefore[MAX_PATH];
@@ -455,12 +492,27 @@ int main(void)
             }
 
             SetForegroundWindow(g_hostWindow);
+            g_libExit = libExit;
+            g_dbSync = dbSync;
+            g_lastErrorWide = (NeoGridLastErrorWFunction)resolve(library, "NeoGridLastErrorW");
             SetTimer(g_hostWindow, 1, 200, closeModalConsole);
             showConsole(0, 1);
             checkNoError(lastError, "Ex_F_IntegracaoNeoGridReridedi modal, closed by the host's timer");
             check(IsWindowEnabled(g_hostWindow), "the host's window is enabled again once the modal console closed");
+            check(IsWindowEnabled(g_otherWindow), "the host's other window is enabled again");
             check(GetForegroundWindow() == g_hostWindow, "the host's window is active again");
             KillTimer(g_hostWindow, 1);
+
+            /* WM_QUIT inside the module's loop: the console closes and the quit reaches the host's loop. */
+            SetForegroundWindow(g_hostWindow);
+            SetTimer(g_hostWindow, 3, 200, quitDuringModalConsole);
+            showConsole(0, 1);
+            checkNoError(lastError, "Ex_F_IntegracaoNeoGridReridedi modal, the ERP closing meanwhile");
+            KillTimer(g_hostWindow, 3);
+            MSG quit;
+            const BOOL quitPosted = PeekMessageW(&quit, NULL, WM_QUIT, WM_QUIT, PM_REMOVE);
+            check(quitPosted && quit.wParam == 7, "the host's WM_QUIT reaches its own loop again, with its exit code");
+            check(findWindow(kConsoleTitle) == NULL, "the console closed with the ERP");
         }
 
         libExit();
@@ -473,6 +525,7 @@ int main(void)
     wchar_t directoryAfter[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, directoryAfter);
     check(wcscmp(directoryBefore, directoryAfter) == 0, "the host's current directory unchanged");
+    DestroyWindow(g_otherWindow);
     DestroyWindow(g_hostWindow);
     printf("%s\n", g_failures ? "FAILED" : "PASSED");
     return g_failures ? 1 : 0;

@@ -30,4 +30,9 @@ void show(DbConnection &connection, bool modal, bool hostRunsEventLoop, ConsoleH
 /// Frees every console still open (the module is being unloaded: their code goes with it).
 void freeConsoles();
 
+/// True while show() runs a console's loop (a modal console, or a modeless
+/// one on a host without a loop): the host may call in from its own timers
+/// then, and nothing the loop runs on may be freed or replaced under it.
+bool runsALoop();
+
 } // namespace ConsoleLauncher
