@@ -30,9 +30,24 @@ QString qtTranslationsFolder();
 /// Linux host without Qt has nothing that would.
 bool modelessConsoleNeedsOwnLoop(bool moduleOwnsApplication);
 
+/// Marks the module's own code running on the host's thread (an export, a
+/// window procedure of the module's): messages retrieved meanwhile are the
+/// module's loops' own business, not the host's loop's.
+class ModuleCall
+{
+public:
+    ModuleCall();
+    ~ModuleCall();
+    ModuleCall(const ModuleCall &) = delete;
+    ModuleCall &operator=(const ModuleCall &) = delete;
+};
+
 /// Guards the calls the host's message loop makes into the module's windows
-/// (floating-point words masked, the host's given back). From start-up, on
-/// the thread that starts the module, until unguardHostLoopCalls().
+/// (floating-point words masked, the host's given back), and hands the keys
+/// typed on the module's windows to them before the host's loop can route
+/// them to its own forms (a VCL loop gives a form Tab, arrows, Enter, Esc and
+/// its mnemonics first). From start-up, on the thread that starts the module,
+/// until unguardHostLoopCalls().
 void guardHostLoopCalls();
 void unguardHostLoopCalls();
 

@@ -32,6 +32,9 @@ bool modelessConsoleNeedsOwnLoop(bool moduleOwnsApplication)
 }
 
 // The host's loop is Qt's own here, or none: Qt's calls need no guard.
+ModuleCall::ModuleCall() = default;
+ModuleCall::~ModuleCall() = default;
+
 void guardHostLoopCalls() {}
 void unguardHostLoopCalls() {}
 

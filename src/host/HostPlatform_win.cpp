@@ -41,6 +41,8 @@ struct GuardedWindow {
 };
 std::vector<GuardedWindow> g_windows;
 HHOOK g_creationHook = nullptr;
+HHOOK g_keyHook = nullptr;
+int g_moduleCalls = 0; // the host's thread only
 
 WNDPROC originalProcedure(HWND window)
 {
@@ -71,6 +73,7 @@ LRESULT CALLBACK guardedProcedure(HWND window, UINT message, WPARAM wParam, LPAR
         return DefWindowProcW(window, message, wParam, lParam);
     LRESULT result = 0;
     try {
+        const ModuleCall inModule;
         result = CallWindowProcW(original, window, message, wParam, lParam);
     } catch (...) {
         // The message is lost; the host goes on.
@@ -108,6 +111,37 @@ LRESULT CALLBACK creationHook(int code, WPARAM wParam, LPARAM lParam)
         }
     }
     return CallNextHookEx(g_creationHook, code, wParam, lParam);
+}
+
+bool isKeyboardMessage(UINT message)
+{
+    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || message == WM_UNICHAR;
+}
+
+// Keys typed on a window of the module's, taken from the host's loop as it
+// retrieves them (never while the module's own code runs: its loops and
+// Qt's key handling retrieve their messages themselves) and handed to the
+// window at once, translated as any loop would; the host's copy becomes
+// WM_NULL, so that neither its key routing nor its message filters see it.
+LRESULT CALLBACK keyHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && wParam == PM_REMOVE && g_moduleCalls == 0) {
+        auto *message = reinterpret_cast<MSG *>(lParam);
+        if (isKeyboardMessage(message->message) && message->hwnd
+            && (isQtWindow(message->hwnd) || isQtWindow(GetAncestor(message->hwnd, GA_ROOT)))) {
+            const MSG key = *message;
+            message->message = WM_NULL;
+            try {
+                FloatingPointGuard words;
+                const ModuleCall inModule;
+                TranslateMessage(&key);
+                DispatchMessageW(&key);
+            } catch (...) {
+                // The key is lost; the host goes on.
+            }
+        }
+    }
+    return CallNextHookEx(g_keyHook, code, wParam, lParam);
 }
 
 // A window of the host's, not one of Qt's: those Qt places itself.
@@ -317,10 +351,22 @@ bool modelessConsoleNeedsOwnLoop(bool)
     return false;
 }
 
+ModuleCall::ModuleCall()
+{
+    ++g_moduleCalls;
+}
+
+ModuleCall::~ModuleCall()
+{
+    --g_moduleCalls;
+}
+
 void guardHostLoopCalls()
 {
     if (!g_creationHook)
         g_creationHook = SetWindowsHookExW(WH_CBT, creationHook, nullptr, GetCurrentThreadId());
+    if (!g_keyHook)
+        g_keyHook = SetWindowsHookExW(WH_GETMESSAGE, keyHook, nullptr, GetCurrentThreadId());
 }
 
 void unguardHostLoopCalls()
@@ -328,6 +374,10 @@ void unguardHostLoopCalls()
     if (g_creationHook) {
         UnhookWindowsHookEx(g_creationHook);
         g_creationHook = nullptr;
+    }
+    if (g_keyHook) {
+        UnhookWindowsHookEx(g_keyHook);
+        g_keyHook = nullptr;
     }
     // A window that outlives the module gets its own procedure back: ours
     // leaves with the library.

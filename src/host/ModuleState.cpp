@@ -120,6 +120,7 @@ void clearError()
 
 void guard(const std::function<void()> &body, StartUp startUpFirst)
 {
+    const HostPlatform::ModuleCall inModule;
     clearError();
     try {
         if (startUpFirst == StartUp::IfNeeded)

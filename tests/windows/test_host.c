@@ -195,6 +195,45 @@ static void typeKey(WORD key, int alt)
 static int g_dispatchingToQt = 0;
 static int g_seenInsideQt = 0;
 
+/* A VCL application's loop (TApplication.ProcessMessage -> IsKeyMsg): a key
+ * message goes first to the nearest window of the host's up its parent chain
+ * (a window owned by the main form has it as its parent in Delphi 2007+),
+ * and a form takes Tab, arrows, Enter, Esc and its mnemonics (Alt+letter):
+ * such a message never reaches its target. */
+static int g_vclLoop = 0;
+static int g_keysTakenByTheForm = 0;
+static int g_keysForQtInHostLoop = 0;
+
+static int isHostWindow(HWND window)
+{
+    wchar_t name[64];
+    return GetClassNameW(window, name, 64) > 0 && wcscmp(name, L"NeoGridTestHost") == 0;
+}
+
+static HWND nearestHostWindow(HWND window)
+{
+    while (window) {
+        if (isHostWindow(window))
+            return window;
+        HWND up = GetParent(window);
+        window = up ? up : GetWindow(window, GW_OWNER);
+    }
+    return NULL;
+}
+
+static int formTakes(const MSG *msg)
+{
+    if (msg->message == WM_SYSKEYDOWN || msg->message == WM_SYSCHAR)
+        return 1; /* mnemonics and menu keys */
+    if (msg->message == WM_KEYDOWN || msg->message == WM_CHAR) {
+        switch (msg->wParam) {
+        case VK_TAB: case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_RETURN: case VK_ESCAPE:
+            return 1;
+        }
+    }
+    return 0;
+}
+
 /* The host's own message loop, until `done` says so or the time is up. */
 typedef int (*Step)(void);
 
@@ -213,6 +252,14 @@ static int runHostLoop(Step done, DWORD milliseconds, const char *what)
             wchar_t name[64] = L"";
             if (msg.hwnd)
                 GetClassNameW(msg.hwnd, name, 64);
+            if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
+                if (wcsncmp(name, L"Qt", 2) == 0)
+                    ++g_keysForQtInHostLoop;
+                if (g_vclLoop && nearestHostWindow(msg.hwnd) && formTakes(&msg)) {
+                    ++g_keysTakenByTheForm;
+                    continue;
+                }
+            }
             TranslateMessage(&msg);
             g_dispatchingToQt = wcsncmp(name, L"Qt", 2) == 0 || wcsstr(name, L"QEventDispatcher") != NULL;
             DispatchMessageW(&msg);
@@ -305,6 +352,50 @@ static void CALLBACK consoleScript(HWND window, UINT message, UINT_PTR id, DWORD
 static int consoleClosed(void)
 {
     return g_stage == 3 && (!IsWindow(g_console) || !IsWindowVisible(g_console));
+}
+
+/* The modeless console under a VCL-like loop: the keys a form would take
+ * (Tab, an arrow, Esc) and a mnemonic (Alt+D, "&Detalhes") typed on it. */
+static int g_vclStage = 0;
+
+static void CALLBACK vclScript(HWND window, UINT message, UINT_PTR id, DWORD time)
+{
+    (void)window;
+    (void)message;
+    (void)time;
+    HWND settings = findWindow(kSettingsTitle);
+    switch (g_vclStage) {
+    case 0:
+        SetForegroundWindow(g_console);
+        typeKey(VK_TAB, 0);
+        typeKey(VK_DOWN, 0);
+        typeKey(VK_ESCAPE, 0);
+        typeKey('D', 1);
+        g_vclStage = 1;
+        break;
+    case 1:
+        if (!settings)
+            break;
+        check(1, "Alt+D on the console opened the company's settings under the VCL-like loop");
+        PostMessageW(settings, WM_CLOSE, 0, 0);
+        g_vclStage = 2;
+        break;
+    case 2:
+        if (settings)
+            break;
+        check(IsWindow(g_console) && IsWindowVisible(g_console), "Esc left the console open (it closes by its own buttons)");
+        PostMessageW(g_console, WM_CLOSE, 0, 0);
+        g_vclStage = 3;
+        break;
+    default:
+        KillTimer(g_hostWindow, id);
+        break;
+    }
+}
+
+static int vclConsoleClosed(void)
+{
+    return g_vclStage == 3 && (!IsWindow(g_console) || !IsWindowVisible(g_console));
 }
 
 /* The host's timer closes the modal console once it is up. */
@@ -513,6 +604,28 @@ int main(void)
             const BOOL quitPosted = PeekMessageW(&quit, NULL, WM_QUIT, WM_QUIT, PM_REMOVE);
             check(quitPosted && quit.wParam == 7, "the host's WM_QUIT reaches its own loop again, with its exit code");
             check(findWindow(kConsoleTitle) == NULL, "the console closed with the ERP");
+        }
+
+        if (round == 2) {
+            /* The same console under a loop that routes keys as a VCL application does. */
+            g_vclLoop = 1;
+            g_keysForQtInHostLoop = 0;
+            g_keysTakenByTheForm = 0;
+            SetForegroundWindow(g_hostWindow);
+            showConsole(0, 0);
+            checkNoError(lastError, "Ex_F_IntegracaoNeoGridReridedi modeless, VCL-like loop");
+            g_console = findWindow(kConsoleTitle);
+            check(g_console != NULL, "the modeless console is shown");
+            if (g_console) {
+                g_vclStage = 0;
+                SetTimer(g_hostWindow, 4, 300, vclScript);
+                runHostLoop(vclConsoleClosed, 60000, "the modeless console keyed and closed under the VCL-like loop");
+                KillTimer(g_hostWindow, 4);
+            }
+            printf("     %d key messages for Qt's windows reached the host's loop, %d taken by the host's form\n",
+                   g_keysForQtInHostLoop, g_keysTakenByTheForm);
+            check(g_keysForQtInHostLoop == 0, "no key typed on the module's windows reached the host's loop");
+            g_vclLoop = 0;
         }
 
         libExit();
