@@ -115,7 +115,11 @@ ensure_i386_emulation() {
         log "32-bit programs need the kernel's 32-bit user mode or, as root, qemu-i386's emulation: not set up"
         return 0
     fi
-    ensure_packages wine32-preloader:i386
+    # What cannot be set up here leaves the 32-bit programs unrun, said loudly, rather than failing the checks.
+    if ! (ensure_packages wine32-preloader:i386); then
+        log "Wine's preloader (wine32-preloader:i386) could not be installed: 32-bit programs cannot be emulated"
+        return 0
+    fi
     local qemu="$WIN_CACHE/qemu-i386"
     mkdir -p "$WIN_CACHE"
     if [ ! -x "$qemu" ] || [ "$(sha256sum "$qemu" | cut -d' ' -f1)" != "$QEMU_I386_SHA256" ]; then
@@ -127,20 +131,33 @@ ensure_i386_emulation() {
             log "no qemu-i386 in $WIN_ARCHIVES: 32-bit programs cannot be emulated here"
             return 0
         fi
-        [ "$(sha256sum "$qemu.part" | cut -d' ' -f1)" = "$QEMU_I386_SHA256" ] || { rm -f "$qemu.part"; die "qemu-i386 has not the expected checksum"; }
+        if [ "$(sha256sum "$qemu.part" | cut -d' ' -f1)" != "$QEMU_I386_SHA256" ]; then
+            rm -f "$qemu.part"
+            log "qemu-i386 has not the expected checksum: not used"
+            return 0
+        fi
         chmod 755 "$qemu.part" && mv "$qemu.part" "$qemu"
     fi
     if [ ! -e "$BINFMT/register" ]; then
-        mount -t binfmt_misc binfmt_misc "$BINFMT" || die "binfmt_misc cannot be mounted: 32-bit programs cannot be emulated"
+        if ! mount -t binfmt_misc binfmt_misc "$BINFMT" 2>/dev/null; then
+            log "binfmt_misc cannot be mounted here: 32-bit programs cannot be emulated"
+            return 0
+        fi
         WIN_BINFMT_MOUNTED=1
     fi
     if [ ! -e "$BINFMT/qemu-i386" ]; then
         # 32-bit x86 ELF executables and shared objects; F: the interpreter is opened now, valid in any folder.
-        printf ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:%s:F\n' \
-            "$qemu" >"$BINFMT/register"
+        if ! printf ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:%s:F\n' \
+            "$qemu" 2>/dev/null >"$BINFMT/register"; then
+            log "qemu-i386 cannot be registered with binfmt_misc here: 32-bit programs cannot be emulated"
+            return 0
+        fi
         WIN_EMULATION_REGISTERED=1
     fi
-    windows_runnable i686 || die "32-bit Wine does not start under qemu-i386's emulation"
+    if ! windows_runnable i686; then
+        log "32-bit Wine does not start under qemu-i386's emulation"
+        return 0
+    fi
     log "32-bit Windows programs run under Wine through qemu-i386's user-mode emulation (the kernel runs no 32-bit programs)"
 }
 
