@@ -93,12 +93,14 @@ bool isQtWindow(HWND window)
     return std::wcsncmp(name, L"Qt", 2) == 0 || std::wcsncmp(name, L"QEventDispatcherWin32", 21) == 0;
 }
 
-// Sees each window created on the thread before its first message.
+// Sees each window created on the thread before its first message: Qt's,
+// and any other the module's code creates (OLE's hidden window for the
+// clipboard and for screen readers calls into Qt too).
 LRESULT CALLBACK creationHook(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code == HCBT_CREATEWND) {
         const HWND window = reinterpret_cast<HWND>(wParam);
-        if (isQtWindow(window) && !originalProcedure(window)) {
+        if ((isQtWindow(window) || g_moduleCalls > 0) && !originalProcedure(window)) {
             const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
             if (current && current != guardedProcedure) {
                 try {
