@@ -135,9 +135,15 @@ QString parseErrorText(const QCommandLineParser &parser)
         const QString name = parser.unknownOptionNames().first();
         return QStringLiteral("opção desconhecida '%1%2'").arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
     }
-    static const QRegularExpression missingValue(QStringLiteral("'([^']+)'"));
-    const QRegularExpressionMatch match = missingValue.match(parser.errorText());
-    return match.hasMatch() ? QStringLiteral("falta o valor de '%1'").arg(match.captured(1)) : parser.errorText();
+    // "Missing value after '--jobs'." or "Unexpected value after '--help'."
+    static const QRegularExpression quoted(QStringLiteral("'([^']+)'"));
+    const QString text = parser.errorText();
+    const QRegularExpressionMatch match = quoted.match(text);
+    if (!match.hasMatch())
+        return text;
+    if (text.startsWith(QLatin1String("Unexpected value")))
+        return QStringLiteral("a opção '%1' não aceita valor").arg(match.captured(1));
+    return QStringLiteral("falta o valor de '%1'").arg(match.captured(1));
 }
 
 QString helpText(const QList<QCommandLineOption> &options)
@@ -156,8 +162,10 @@ QString helpText(const QList<QCommandLineOption> &options)
     }
     text += QStringLiteral(
         "\nA senha vem de NEOGRID_PASSWORD ou, num terminal, de uma pergunta; nunca da linha de comando.\n"
-        "Saída: 0 quando todas as empresas deram certo; 1 quando alguma falhou, um histórico não foi gravado\n"
-        "ou a execução não pôde começar; 2 quando o uso está errado.\n");
+        "Saída: 0 quando todas as empresas deram certo; 1 quando alguma falhou, um histórico não foi gravado,\n"
+        "a empresa pedida em --company não foi selecionada ou a execução não pôde começar; 2 quando o uso\n"
+        "está errado; 130 ou 143 quando Ctrl+C (SIGINT) ou SIGTERM a interrompeu. Com --check: 0 quando o\n"
+        "Oracle aceitou todos os comandos, 1 quando recusou algum ou a conexão falhou.\n");
     return text;
 }
 
@@ -287,6 +295,12 @@ int main(int argc, char *argv[])
         }
         if (RunStop::requested())
             return stopped();
+        if (outcomes.isEmpty() && company != 0) {
+            // A company named on the command line that runs nothing is a failure a scheduler must see.
+            err() << "neogrid-export: a empresa " << company
+                  << " não foi selecionada: ela não existe ou não tem produtos habilitados para a integração NeoGrid\n";
+            return 1;
+        }
         if (outcomes.isEmpty())
             out() << "nenhuma empresa com produtos habilitados foi selecionada\n";
         // A missing history row fails the run for a scheduler too, though the files stand.

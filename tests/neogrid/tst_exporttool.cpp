@@ -103,6 +103,8 @@ private slots:
         QTest::newRow("date with a time") << QStringList{"--from", "2026-12-01T10:00"} << true << "--from '2026-12-01T10:00' não é uma data";
         QTest::newRow("password option") << QStringList{"--password", "x"} << true << "opção desconhecida '--password'";
         QTest::newRow("option without its value") << QStringList{"--jobs"} << true << "falta o valor de '--jobs'";
+        QTest::newRow("help with a value") << QStringList{"--help=1"} << false << "a opção '--help' não aceita valor";
+        QTest::newRow("short help with a value") << QStringList{"-h=1"} << false << "não aceita valor";
         QTest::newRow("negative year") << QStringList{"--from", "-4713-01-01"} << true << "--from '-4713-01-01' não é uma data";
         QTest::newRow("year minus one") << QStringList{"--to", "-0001-01-01"} << true << "--to '-0001-01-01' não é uma data";
         QTest::newRow("year zero") << QStringList{"--from", "0000-01-01"} << true << "--from '0000-01-01' não é uma data";
@@ -117,7 +119,9 @@ private slots:
         const Result r = run(args, withConnection);
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
-        QVERIFY2(englishWords(r.err).isEmpty(), qPrintable(r.err));
+        QString words = r.err; // the options keep their names; every other word is Portuguese
+        words.remove(QRegularExpression(QStringLiteral("'-[^']*'|--?[a-z-]+")));
+        QVERIFY2(englishWords(words).isEmpty(), qPrintable(r.err));
     }
 
     void helpIsPortuguese()
@@ -180,6 +184,18 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         const QString yesterday = QDate::currentDate().addDays(-1).toString("yyyyMMdd");
         QVERIFY2(r.out.contains(QStringLiteral("08_ACC_SELLOUT_%1.txt").arg(yesterday)), qPrintable(r.out));
+    }
+
+    // A company named on the command line that selects nothing (a mistyped
+    // code, no enabled products) fails for the scheduler; nothing is written.
+    void namedCompanyThatSelectsNothingFails()
+    {
+        const int rows = m_db->adminValue("select count(*) from telka_ven.historico_neogrid").toInt();
+        const Result r = run({"--company", "99", "--from", "2024-03-01", "--to", "2024-03-31"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("a empresa 99 não foi selecionada: ela não existe ou não tem produtos habilitados")),
+                 qPrintable(r.err));
+        QCOMPARE(m_db->adminValue("select count(*) from telka_ven.historico_neogrid").toInt(), rows);
     }
 
     void anyFailedCompanyExitsWithOne()
