@@ -80,6 +80,7 @@ void TF_IntegracaoNeoGridReridedi::btnAlteraClick(QObject *)
         ScreenSupport::runHandler([this] { btnLocalizaClick(btnLocaliza); });
     });
     screen->AlteraRegistro(*MainTable);
+    screen->throwIfNotShown(); // the error box comes after the release and the new list
 }
 
 void TF_IntegracaoNeoGridReridedi::btnLocalizaClick(QObject *)

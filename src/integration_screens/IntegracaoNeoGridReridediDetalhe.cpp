@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 TF_IntegracaoNeoGridReridediDetalhe *F_IntegracaoNeoGridReridediDetalhe = nullptr;
 
@@ -278,9 +279,24 @@ void TF_IntegracaoNeoGridReridediDetalhe::FormShow(QObject *Sender)
 {
     TCF_DetailGridXE::FormShow(Sender);
     applyPermissions();
-    reopen(*Q_Produtos);
-    reopen(*q_historico);
+    try {
+        reopen(*Q_Produtos);
+        reopen(*q_historico);
+    } catch (...) {
+        // Without its lists the screen cannot work: it closes at once (no
+        // question about saving: nothing was edited) and the error goes on to
+        // the console, which releases it and reads its own list again first.
+        m_showFailure = std::current_exception();
+        QMetaObject::invokeMethod(this, [this] { QDialog::done(QDialog::Rejected); }, Qt::QueuedConnection);
+        return;
+    }
     PageControl1->setCurrentWidget(tbProdutos);
+}
+
+void TF_IntegracaoNeoGridReridediDetalhe::throwIfNotShown()
+{
+    if (m_showFailure)
+        std::rethrow_exception(std::exchange(m_showFailure, nullptr));
 }
 
 void TF_IntegracaoNeoGridReridediDetalhe::applyPermissions()

@@ -39,6 +39,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -493,6 +494,53 @@ private slots:
             screen.B_Exclui->click();
             QVERIFY(m_notices.shown().isEmpty());
         });
+    }
+
+    // The settings cannot open their lists (the history's privilege revoked
+    // here; a lock held elsewhere does the same): the screen does not stay
+    // open without them; it is released and the console's list read again,
+    // and only then is the error shown.
+    void settingsThatCannotOpenTheirListsClose()
+    {
+        consoleOn(123);
+        m_db->adminExec("revoke select on telka_ven.historico_neogrid from telka_user");
+        const auto regrant = qScopeGuard([this] { m_db->adminExec("grant select on telka_ven.historico_neogrid to telka_user"); });
+        struct WatchingNotices : ScriptedNotices
+        {
+            std::function<void()> onShow;
+            Answer show(Kind kind, const QString &text, Buttons buttons) override
+            {
+                if (onShow)
+                    onShow();
+                return ScriptedNotices::show(kind, text, buttons);
+            }
+        } notices;
+        bool openAtTheBox = false;
+        int currentAtTheBox = -1;
+        notices.onShow = [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                openAtTheBox = openAtTheBox || (qobject_cast<TF_IntegracaoNeoGridReridediDetalhe *>(w) && w->isVisible());
+            currentAtTheBox = m_console->MainTable->fieldByName("CODIGO_EMPRESA").asInteger();
+        };
+        ScreenSupport::setNotices(&notices);
+        const auto restore = qScopeGuard([this] { ScreenSupport::setNotices(&m_notices); });
+        // A screen that stayed open over its error would hold the click for ever: closed after a while.
+        bool stayedOpen = false;
+        QTimer::singleShot(3000, this, [&stayedOpen] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *screen = qobject_cast<TF_IntegracaoNeoGridReridediDetalhe *>(w); screen && screen->isVisible()) {
+                    stayedOpen = true;
+                    screen->reject();
+                }
+            }
+        });
+        m_console->btnAltera->click();
+        QVERIFY(!stayedOpen);
+        QCOMPARE(notices.shown().size(), 1);
+        QCOMPARE(notices.shown().first().kind, Notices::Kind::Error);
+        QVERIFY2(notices.shown().first().text.contains(QStringLiteral("historico_neogrid")), qPrintable(notices.shown().first().text));
+        QVERIFY(!openAtTheBox);
+        QCOMPARE(currentAtTheBox, value("select min(codigo_empresa) from telka_fis.empresa").toInt()); // the list read again
     }
 
     void historyNewestFirstWithLabels()

@@ -2,6 +2,8 @@
 
 #include "DetailGrid.h"
 
+#include <exception>
+
 class DataSource;
 class DbCheckBox;
 class DbEdit;
@@ -24,6 +26,9 @@ public:
     ~TF_IntegracaoNeoGridReridediDetalhe() override;
 
     void FormShow(QObject *Sender) override;
+    /// After AlteraRegistro: rethrows the error that kept the screen from
+    /// opening its lists (it closed at once instead of staying open without them).
+    void throwIfNotShown();
     /// Picks the output folder (only while the company row is being edited).
     void bCaminhoClick(QObject *Sender);
     /// Picks the integration supplier with the search dialog, then checks it.
@@ -79,6 +84,7 @@ private:
     void reopen(DbQuery &query);
 
     TF_IntegracaoNeoGridReridedi &m_console;
+    std::exception_ptr m_showFailure;
 };
 
 /// The settings screen while it is open (null otherwise).
