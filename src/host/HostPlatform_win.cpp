@@ -41,7 +41,7 @@ struct GuardedWindow {
 };
 std::vector<GuardedWindow> g_windows;
 HHOOK g_creationHook = nullptr;
-HHOOK g_keyHook = nullptr;
+HHOOK g_messageHook = nullptr;
 int g_moduleCalls = 0; // the host's thread only
 
 WNDPROC originalProcedure(HWND window)
@@ -120,30 +120,57 @@ bool isKeyboardMessage(UINT message)
     return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || message == WM_UNICHAR;
 }
 
+// The ERP closing while a modal console runs: its WM_QUIT would be taken by
+// Qt's loop, and the ERP would go on without a window. It is taken out of
+// the module's loop, the module's windows close, and the quit is posted again
+// for the host once the console has closed.
+bool g_watchingQuit = false; // while a modal console runs its loop
+bool g_quitSeen = false;
+WPARAM g_quitCode = 0;
+
+void takeQuit(MSG *message)
+{
+    if (!g_quitSeen) {
+        g_quitSeen = true;
+        g_quitCode = message->wParam;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QApplication::closeAllWindows(); }, Qt::QueuedConnection);
+    }
+    message->message = WM_NULL;
+}
+
 // Keys typed on a window of the module's, taken from the host's loop as it
 // retrieves them (never while the module's own code runs: its loops and
 // Qt's key handling retrieve their messages themselves) and handed to the
 // window at once, translated as any loop would; the host's copy becomes
 // WM_NULL, so that neither its key routing nor its message filters see it.
-LRESULT CALLBACK keyHook(int code, WPARAM wParam, LPARAM lParam)
+void handKeyToModule(MSG *message)
 {
-    if (code == HC_ACTION && wParam == PM_REMOVE && g_moduleCalls == 0) {
+    const MSG key = *message;
+    message->message = WM_NULL;
+    try {
+        FloatingPointGuard words;
+        const ModuleCall inModule;
+        TranslateMessage(&key);
+        DispatchMessageW(&key);
+    } catch (...) {
+        // The key is lost; the host goes on.
+    }
+}
+
+// Every message the thread's loops retrieve, the host's and the module's.
+LRESULT CALLBACK messageHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && wParam == PM_REMOVE) {
         auto *message = reinterpret_cast<MSG *>(lParam);
-        if (isKeyboardMessage(message->message) && message->hwnd
-            && (isQtWindow(message->hwnd) || isQtWindow(GetAncestor(message->hwnd, GA_ROOT)))) {
-            const MSG key = *message;
-            message->message = WM_NULL;
-            try {
-                FloatingPointGuard words;
-                const ModuleCall inModule;
-                TranslateMessage(&key);
-                DispatchMessageW(&key);
-            } catch (...) {
-                // The key is lost; the host goes on.
-            }
+        if (message->message == WM_QUIT) {
+            if (g_watchingQuit)
+                takeQuit(message);
+        } else if (g_moduleCalls == 0 && isKeyboardMessage(message->message) && message->hwnd
+                   && (isQtWindow(message->hwnd) || isQtWindow(GetAncestor(message->hwnd, GA_ROOT)))) {
+            handKeyToModule(message);
         }
     }
-    return CallNextHookEx(g_keyHook, code, wParam, lParam);
+    return CallNextHookEx(g_messageHook, code, wParam, lParam);
 }
 
 // A window of the host's, not one of Qt's: those Qt places itself.
@@ -215,31 +242,6 @@ private:
     std::vector<HWND> m_disabled;
 };
 
-// The ERP closing while a modal console runs: its WM_QUIT would be taken by
-// Qt's loop, and the ERP would go on without a window. The hook takes it
-// out of the module's loop, closes the module's windows, and the quit is
-// posted again for the host once the console has closed.
-HHOOK g_quitHook = nullptr;
-bool g_quitSeen = false;
-WPARAM g_quitCode = 0;
-
-LRESULT CALLBACK quitHook(int code, WPARAM wParam, LPARAM lParam)
-{
-    if (code == HC_ACTION && wParam == PM_REMOVE) {
-        auto *message = reinterpret_cast<MSG *>(lParam);
-        if (message->message == WM_QUIT) {
-            if (!g_quitSeen) {
-                g_quitSeen = true;
-                g_quitCode = message->wParam;
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(), [] { QApplication::closeAllWindows(); }, Qt::QueuedConnection);
-            }
-            message->message = WM_NULL;
-        }
-    }
-    return CallNextHookEx(g_quitHook, code, wParam, lParam);
-}
-
 // Gives a console its owner once it is on screen: Qt sets a window's owner
 // from its transient parent each time it shows it, and a window of the
 // host's is none Qt knows.
@@ -275,6 +277,10 @@ class WindowsConsoleHost : public ConsoleLauncher::ConsoleHost
 public:
     void attach(QWidget *console, bool modal) override
     {
+        if (modal) {
+            g_quitSeen = false;
+            g_watchingQuit = true;
+        }
         const HWND active = hostWindow(GetActiveWindow());
         // An owned window stays in front of its owner and goes with it: a
         // modeless console belongs to the host's top window, so that a dialog
@@ -288,9 +294,6 @@ public:
             if (std::find(disabled.begin(), disabled.end(), owner) == disabled.end() && IsWindowEnabled(owner))
                 disabled.push_back(owner);
             m_releaser = new OwnerReleaser(console, std::move(disabled));
-            g_quitSeen = false;
-            if (!g_quitHook)
-                g_quitHook = SetWindowsHookExW(WH_GETMESSAGE, quitHook, nullptr, GetCurrentThreadId());
         }
     }
 
@@ -299,10 +302,7 @@ public:
         if (m_releaser)
             m_releaser->finish();
         m_releaser = nullptr; // goes with the console, its parent
-        if (g_quitHook) {
-            UnhookWindowsHookEx(g_quitHook);
-            g_quitHook = nullptr;
-        }
+        g_watchingQuit = false;
         if (g_quitSeen) {
             g_quitSeen = false;
             PostQuitMessage(int(g_quitCode));
@@ -367,8 +367,8 @@ void guardHostLoopCalls()
 {
     if (!g_creationHook)
         g_creationHook = SetWindowsHookExW(WH_CBT, creationHook, nullptr, GetCurrentThreadId());
-    if (!g_keyHook)
-        g_keyHook = SetWindowsHookExW(WH_GETMESSAGE, keyHook, nullptr, GetCurrentThreadId());
+    if (!g_messageHook)
+        g_messageHook = SetWindowsHookExW(WH_GETMESSAGE, messageHook, nullptr, GetCurrentThreadId());
 }
 
 void unguardHostLoopCalls()
@@ -377,9 +377,9 @@ void unguardHostLoopCalls()
         UnhookWindowsHookEx(g_creationHook);
         g_creationHook = nullptr;
     }
-    if (g_keyHook) {
-        UnhookWindowsHookEx(g_keyHook);
-        g_keyHook = nullptr;
+    if (g_messageHook) {
+        UnhookWindowsHookEx(g_messageHook);
+        g_messageHook = nullptr;
     }
     // A window that outlives the module gets its own procedure back: ours
     // leaves with the library.

@@ -3,7 +3,7 @@
 #include "OracleConnectString.h"
 #include "OracleErrors.h"
 #include "OracleSqlResult.h"
-#include "OracleValues.h"
+#include "OracleStatementCheck.h"
 
 #include "Dpi.h"
 
@@ -214,23 +214,15 @@ QSqlRecord OracleSqlDriver::record(const QString &tableName) const
     if (!m_connection || !splitTableName(tableName, &owner, &table))
         return QSqlRecord();
     // Oracle describes the table's columns, their types and NOT NULL, without running anything.
-    const QString sql = QStringLiteral("SELECT * FROM %1").arg(owner.isEmpty() ? table : owner + QLatin1Char('.') + table);
-    const QByteArray text = sql.toUtf8();
-    dpiStmt *stmt = nullptr;
+    const auto described = OracleStatementCheck::describe(
+        m_connection, QStringLiteral("SELECT * FROM %1").arg(owner.isEmpty() ? table : owner + QLatin1Char('.') + table));
     QSqlRecord record;
-    quint32 columns = 0;
-    if (dpiConn_prepareStmt(m_connection, 0, text.constData(), quint32(text.size()), nullptr, 0, &stmt) == DPI_SUCCESS
-        && dpiStmt_execute(stmt, DPI_MODE_EXEC_DESCRIBE_ONLY, &columns) == DPI_SUCCESS) {
-        for (quint32 i = 1; i <= columns; ++i) {
-            dpiQueryInfo info{};
-            if (dpiStmt_getQueryInfo(stmt, i, &info) != DPI_SUCCESS)
-                return QSqlRecord();
-            record.append(OracleValues::describe(QString::fromUtf8(info.name, int(info.nameLength)), info.typeInfo,
-                                                 info.nullOk != 0, tableName));
-        }
+    if (!described.error.isEmpty())
+        return record;
+    for (QSqlField field : described.columns) {
+        field.setTableName(tableName);
+        record.append(field);
     }
-    if (stmt)
-        dpiStmt_release(stmt);
     return record;
 }
 

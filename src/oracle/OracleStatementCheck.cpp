@@ -2,6 +2,7 @@
 
 #include "Dpi.h"
 #include "OracleClient.h"
+#include "OracleErrors.h"
 #include "OracleValues.h"
 
 namespace OracleStatementCheck {
@@ -10,10 +11,8 @@ namespace {
 
 QString lastErrorText()
 {
-    dpiErrorInfo info{};
-    if (dpiContext *context = OracleClient::context(nullptr))
-        dpiContext_getError(context, &info);
-    return info.message ? QString::fromUtf8(info.message, int(info.messageLength)).trimmed() : QStringLiteral("erro desconhecido");
+    const QSqlError error = OracleErrors::lastError(OracleClient::context(nullptr), QString(), QSqlError::StatementError);
+    return error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
 }
 
 Outcome run(dpiConn *connection, const QString &sql, dpiExecMode mode)
