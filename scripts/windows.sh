@@ -13,7 +13,9 @@
 # against a private PostgreSQL instance under pt_BR.UTF-8:
 #   - the suites that are not Linux-only (tests/CMakeLists.txt says which are);
 #   - the test host of the ERP's kind (tests/windows/test_host.c), from a
-#     folder of its own, loading the package's neogrid_reridedi.dll;
+#     folder of its own, loading the package's neogrid_reridedi.dll, and
+#     again with the checks' copy of the module, which throws a C++
+#     exception in each entry from Windows;
 #   - neogrid-export.exe: the five files byte-identical to the Linux tool's,
 #     into a drive-letter folder, and a held-open earlier file reported with
 #     nothing lost.

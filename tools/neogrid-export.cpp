@@ -27,6 +27,7 @@
 #include "ModuleError.h"
 #include "OracleCheck.h"
 #include "ParallelRun.h"
+#include "QtTexts.h"
 #include "RunStop.h"
 #include "StopSignals.h"
 #include "Terminal.h"
@@ -34,6 +35,7 @@
 #include <QCommandLineParser>
 #include <QRegularExpression>
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QScopeGuard>
 #include <QTextStream>
 
@@ -199,7 +201,10 @@ int main(int argc, char *argv[])
     };
     parser.addOptions(options);
     if (!parser.parse(app.arguments()))
-        return usageError(parseErrorText(parser));
+        return usageError(parseErrorText(parser)); // read from the parser's English, before Qt's catalogue
+    // Qt's own words in the report (a file's error reason) in Portuguese: Qt's
+    // folder on Linux, the package's "translations" folder (qt.conf) on Windows.
+    QtTexts::install(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (parser.isSet(QStringLiteral("help"))) {
         out() << helpText(options);
         return 0;

@@ -83,7 +83,7 @@ windows_package() {
     mkdir -p "$out/translations"
     cp "$build/src/host/translations/qtbase_pt_BR.qm" "$out/translations/"
     # The tool is a program of its own: Qt reads a qt.conf beside it.
-    printf '[Paths]\r\nPlugins = plugins\r\n' >"$out/qt.conf"
+    printf '[Paths]\r\nPlugins = plugins\r\nTranslations = translations\r\n' >"$out/qt.conf"
     sed 's/$/\r/' "$ROOT/docs/windows-package.md" >"$out/LEIA-ME.txt"
     # The Oracle driver is built on Oracle's ODPI-C, whose licence travels with it.
     sed 's/$/\r/' "$build/_deps/odpi-3.0.0/odpi/LICENSE.md" >"$out/LICENCA-ODPI-C.txt"
@@ -329,6 +329,14 @@ SQL
     (cd "$build/host" && env -u WINEPATH timeout 120 "$runner" neogrid-test-host.exe \
         "$(wine_path "$build/incomplete-package/neogrid_reridedi.dll")" --missing-module) \
         || die "$arch: the missing module was not reported as it should be"
+
+    log "$arch test host: a C++ exception thrown in each entry from Windows ends there"
+    rm -rf "$build/faults-package" && cp -r "$build/package" "$build/faults-package"
+    cp "$build/src/host/faults/neogrid_reridedi_qt.dll" "$build/faults-package/"
+    (cd "$build/host" && env -u WINEPATH -u QT_PLUGIN_PATH -u QT_QPA_PLATFORM LC_ALL=$USER_LOCALE NEOGRID_DRIVER=QPSQL \
+        timeout 300 "$runner" neogrid-test-host.exe "$(wine_path "$build/faults-package/neogrid_reridedi.dll")" \
+        "postgresql://127.0.0.1:$PGPORT/telka" "$NEOGRID_TEST_USER" 3 --faults) \
+        || die "$arch: an exception thrown in an entry from Windows was not contained"
 
     windows_tool_checks "$arch"
     wine_stop

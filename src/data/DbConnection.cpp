@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "DbQuery.h"
+#include "DriverWording.h"
 #include "LibpqHandle.h"
 #include "OracleDriver.h"
 #include "ServerWaitWatch.h"
@@ -223,7 +224,10 @@ void DbConnection::open()
                                                                : QSqlDatabase::addDatabase(m_driver, m_connectionName);
     configure(db);
     if (!db.open()) {
-        const DbError error = DbError::fromSql(db.lastError());
+        // The module's own sentence first, then what the database client said.
+        const QSqlError failure = db.lastError();
+        const DbError error(DriverWording::whyConnectionFailed(failure.nativeErrorCode(), failure.databaseText())
+                            + DbError::fromSql(failure).message());
         db.setPassword(QString());
         throw error;
     }

@@ -76,4 +76,44 @@ QString whyServerEndedStatement(const QString &sqlState, const QString &serverTe
     return QString();
 }
 
+QString whyConnectionFailed(const QString &nativeCode, const QString &clientText)
+{
+    struct Cause {
+        const char *sign; // an Oracle error code, or words of libpq's message
+        const char *why;
+    };
+    static const Cause causes[] = {
+        {"ORA-01017", "o usuário ou a senha foram recusados pelo servidor"},
+        {"ORA-28000", "a conta do usuário está bloqueada no servidor"},
+        {"ORA-12154", "o nome do serviço não foi encontrado na configuração do cliente Oracle (tnsnames.ora)"},
+        {"ORA-12514", "o servidor não conhece o serviço informado"},
+        {"ORA-12541", "não há serviço de escuta (listener) no endereço e porta informados"},
+        {"ORA-12170", "o servidor não respondeu dentro do tempo limite de conexão"},
+        {"ORA-12543", "o endereço do servidor não pode ser alcançado"},
+        {"Connection refused", "o servidor recusou a conexão: ele não está no ar ou não atende nessa porta"},
+        {"Conexão recusada", "o servidor recusou a conexão: ele não está no ar ou não atende nessa porta"},
+        {"could not translate host name", "o nome do servidor não foi encontrado"},
+        {"timeout expired", "o servidor não respondeu dentro do tempo limite de conexão"},
+        {"no password supplied", "o servidor exige uma senha e nenhuma foi informada"},
+        {"password authentication failed", "o usuário ou a senha foram recusados pelo servidor"},
+        {"does not exist", "o banco de dados ou o usuário informado não existe no servidor"},
+        {"no pg_hba.conf entry", "o servidor não aceita conexões deste computador com este usuário"},
+        {"Network is unreachable", "a rede do servidor não pode ser alcançada"},
+        {"No route to host", "a rede do servidor não pode ser alcançada"},
+    };
+    // No word from the database client (the Oracle client library not
+    // loaded, a driver missing): the driver's own message says it already.
+    if (clientText.trimmed().isEmpty())
+        return QString();
+    QString why = QStringLiteral("verifique o servidor, a porta, o usuário e a senha da conexão");
+    for (const Cause &cause : causes) {
+        const QString sign = QString::fromUtf8(cause.sign);
+        if (nativeCode == sign || clientText.contains(sign)) {
+            why = QString::fromUtf8(cause.why);
+            break;
+        }
+    }
+    return QStringLiteral("Não foi possível conectar ao banco de dados: %1. ").arg(why);
+}
+
 } // namespace DriverWording

@@ -19,4 +19,11 @@ QString portuguese(const QString &driverText);
 /// empty for any other error.
 QString whyServerEndedStatement(const QString &sqlState, const QString &serverText);
 
+/// Why a connection could not be made, in a sentence of the module's own
+/// (what failed, what to check), to precede the database client's text:
+/// libpq has no Brazilian Portuguese catalogue, and Oracle's client answers
+/// in its own language settings.
+/// Empty when the client said nothing (the driver's own message says it all).
+QString whyConnectionFailed(const QString &nativeCode, const QString &clientText);
+
 } // namespace DriverWording

@@ -11,6 +11,7 @@
 #include "FloatingPointWords.h"
 #include "GlobalLibrary.h"
 #include "HostPlatform.h"
+#include "InjectedFaults.h"
 #include "ModuleError.h"
 #include "ModuleState.h"
 #include "ParameterBlock.h"
@@ -37,6 +38,23 @@ void showFailure()
         FailureBox::showLastError();
 }
 
+// An export's frame: the host's floating-point words kept, and nothing leaves
+// as a C++ exception (on 32-bit Windows it could not unwind through the
+// host's frames and would end the ERP), whatever fails outside the guard.
+template <typename Body>
+void exportCall(Body &&body) noexcept
+{
+    FloatingPointGuard words;
+    try {
+        InjectedFaults::at(InjectedFaults::Entry::Export);
+        body();
+    } catch (const std::exception &e) {
+        ModuleState::recordFailure(&e);
+    } catch (...) {
+        ModuleState::recordFailure(nullptr);
+    }
+}
+
 } // namespace
 
 #ifdef _WIN32
@@ -47,51 +65,55 @@ void showFailure()
 
 NEOGRID_EXPORT void NEOGRID_CALL DBSyncXE(int32_t, int32_t, const char *parameters)
 {
-    FloatingPointGuard words;
-    ModuleState::guard([parameters] {
-        refuseWhileAConsoleRuns("DBSyncXE");
-        const ParameterBlock block = ParameterBlock::parse(QByteArray(parameters ? parameters : ""));
-        DbConnection &connection = Global_Library->DBXConnection();
-        block.applyTo(connection);
-        // Other parameters than those it is open with: connect again with them.
-        if (connection.parametersChangedSinceOpen())
-            connection.close();
-        connection.open();
+    exportCall([parameters] {
+        ModuleState::guard([parameters] {
+            refuseWhileAConsoleRuns("DBSyncXE");
+            const ParameterBlock block = ParameterBlock::parse(QByteArray(parameters ? parameters : ""));
+            DbConnection &connection = Global_Library->DBXConnection();
+            block.applyTo(connection);
+            // Other parameters than those it is open with: connect again with them.
+            if (connection.parametersChangedSinceOpen())
+                connection.close();
+            connection.open();
+        });
+        showFailure();
     });
-    showFailure();
 }
 
 NEOGRID_EXPORT void NEOGRID_CALL SetEmpresa(double codigo_empresa)
 {
-    FloatingPointGuard words;
-    ModuleState::guard([codigo_empresa] {
-        refuseWhileAConsoleRuns("SetEmpresa");
-        Global_Library->SetEmpresa(codigo_empresa);
+    exportCall([codigo_empresa] {
+        ModuleState::guard([codigo_empresa] {
+            refuseWhileAConsoleRuns("SetEmpresa");
+            Global_Library->SetEmpresa(codigo_empresa);
+        });
+        showFailure();
     });
-    showFailure();
 }
 
 NEOGRID_EXPORT void NEOGRID_CALL Ex_F_IntegracaoNeoGridReridedi(int32_t, unsigned char modal)
 {
-    FloatingPointGuard words;
-    ModuleState::guard([modal] {
-        refuseWhileAConsoleRuns("Ex_F_IntegracaoNeoGridReridedi");
-        const bool ownLoop = HostPlatform::modelessConsoleNeedsOwnLoop(ModuleState::ownsApplication());
-        ConsoleLauncher::show(Global_Library->DBXConnection(), modal != 0, !ownLoop, HostPlatform::consoleHost());
+    exportCall([modal] {
+        ModuleState::guard([modal] {
+            refuseWhileAConsoleRuns("Ex_F_IntegracaoNeoGridReridedi");
+            const bool ownLoop = HostPlatform::modelessConsoleNeedsOwnLoop(ModuleState::ownsApplication());
+            ConsoleLauncher::show(Global_Library->DBXConnection(), modal != 0, !ownLoop, HostPlatform::consoleHost());
+        });
+        showFailure();
     });
-    showFailure();
 }
 
 NEOGRID_EXPORT void NEOGRID_CALL LibExit(void)
 {
-    FloatingPointGuard words;
     // No box: the host is closing, and nothing may wait on a user while it unloads.
-    ModuleState::guard(
-        [] {
-            refuseWhileAConsoleRuns("LibExit");
-            ModuleState::exit();
-        },
-        ModuleState::StartUp::No);
+    exportCall([] {
+        ModuleState::guard(
+            [] {
+                refuseWhileAConsoleRuns("LibExit");
+                ModuleState::exit();
+            },
+            ModuleState::StartUp::No);
+    });
 }
 
 NEOGRID_EXPORT const char *NEOGRID_CALL NeoGridLastError(void)

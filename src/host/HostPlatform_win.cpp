@@ -2,6 +2,7 @@
 
 #include "ConsoleHost.h"
 #include "FloatingPointWords.h"
+#include "InjectedFaults.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -74,6 +75,7 @@ LRESULT CALLBACK guardedProcedure(HWND window, UINT message, WPARAM wParam, LPAR
     LRESULT result = 0;
     try {
         const ModuleCall inModule;
+        InjectedFaults::at(InjectedFaults::Entry::WindowProcedure);
         result = CallWindowProcW(original, window, message, wParam, lParam);
     } catch (...) {
         // The message is lost; the host goes on.
@@ -100,16 +102,17 @@ LRESULT CALLBACK creationHook(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code == HCBT_CREATEWND) {
         const HWND window = reinterpret_cast<HWND>(wParam);
-        if ((isQtWindow(window) || g_moduleCalls > 0) && !originalProcedure(window)) {
-            const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
-            if (current && current != guardedProcedure) {
-                try {
+        try {
+            InjectedFaults::at(InjectedFaults::Entry::CreationHook);
+            if ((isQtWindow(window) || g_moduleCalls > 0) && !originalProcedure(window)) {
+                const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+                if (current && current != guardedProcedure) {
                     g_windows.push_back({window, current});
                     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&guardedProcedure));
-                } catch (...) {
-                    // No memory for its entry: the window stays unguarded rather than the host ended.
                 }
             }
+        } catch (...) {
+            // No memory for its entry: the window stays unguarded rather than the host ended.
         }
     }
     return CallNextHookEx(g_creationHook, code, wParam, lParam);
@@ -162,12 +165,17 @@ LRESULT CALLBACK messageHook(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code == HC_ACTION && wParam == PM_REMOVE) {
         auto *message = reinterpret_cast<MSG *>(lParam);
-        if (message->message == WM_QUIT) {
-            if (g_watchingQuit)
-                takeQuit(message);
-        } else if (g_moduleCalls == 0 && isKeyboardMessage(message->message) && message->hwnd
-                   && (isQtWindow(message->hwnd) || isQtWindow(GetAncestor(message->hwnd, GA_ROOT)))) {
-            handKeyToModule(message);
+        try {
+            InjectedFaults::at(InjectedFaults::Entry::MessageHook);
+            if (message->message == WM_QUIT) {
+                if (g_watchingQuit)
+                    takeQuit(message);
+            } else if (g_moduleCalls == 0 && isKeyboardMessage(message->message) && message->hwnd
+                       && (isQtWindow(message->hwnd) || isQtWindow(GetAncestor(message->hwnd, GA_ROOT)))) {
+                handKeyToModule(message);
+            }
+        } catch (...) {
+            // The message goes on to the host's loop as it came.
         }
     }
     return CallNextHookEx(g_messageHook, code, wParam, lParam);

@@ -8,10 +8,10 @@
 #include "ModuleError.h"
 #include "PesquisaGlobal.h"
 #include "PopupMenus.h"
+#include "QtTexts.h"
 
 #include <QApplication>
 #include <QLocale>
-#include <QTranslator>
 
 #include <exception>
 #include <string>
@@ -31,11 +31,23 @@ int g_argc = 1;
 char g_argv0[] = "neogrid";
 char *g_argv[] = {g_argv0, nullptr};
 
-void record(const std::string &message)
+// With no memory left for a message, the error is still reported: in fixed
+// words (plain ASCII for the host, whatever its code page).
+const char kFixedMessage[] = "Erro desconhecido no módulo NeoGrid.";
+const char kFixedMessageForHost[] = "Erro desconhecido no modulo NeoGrid.";
+const char16_t kFixedMessageWide[] = u"Erro desconhecido no módulo NeoGrid.";
+bool g_fixedMessage = false;
+
+void record(const char *message) noexcept
 {
-    g_lastError = message;
-    g_lastErrorWide = QString::fromStdString(message);
-    g_lastErrorForHost = HostPlatform::hostText(g_lastErrorWide);
+    try {
+        g_lastError = message;
+        g_lastErrorWide = QString::fromUtf8(message);
+        g_lastErrorForHost = HostPlatform::hostText(g_lastErrorWide);
+        g_fixedMessage = false;
+    } catch (...) {
+        g_fixedMessage = true;
+    }
     g_hasError = true;
 }
 
@@ -55,10 +67,7 @@ void startUp()
         QApplication::setQuitOnLastWindowClosed(false);
         // Qt's own texts (a box's context menu, the folder dialog, the
         // driver's words) in the users' language; freed with the application.
-        auto *qtTexts = new QTranslator(g_ownApplication);
-        if (qtTexts->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          HostPlatform::qtTranslationsFolder()))
-            QCoreApplication::installTranslator(qtTexts);
+        QtTexts::install(HostPlatform::qtTranslationsFolder());
     }
     Global_Library = new TGlobal_Library;
     // The search dialogs, hidden, on the shared connection: the older one first.
@@ -110,9 +119,10 @@ bool ownsApplication()
     return g_ownApplication != nullptr;
 }
 
-void clearError()
+void clearError() noexcept
 {
     g_hasError = false;
+    g_fixedMessage = false;
     g_lastError.clear();
     g_lastErrorForHost.clear();
     g_lastErrorWide.clear();
@@ -134,23 +144,34 @@ void guard(const std::function<void()> &body, StartUp startUpFirst)
     } catch (const std::exception &e) {
         record(e.what());
     } catch (...) {
-        record("Erro desconhecido no módulo NeoGrid.");
+        record(kFixedMessage);
     }
 }
 
-const char *lastError()
+void recordFailure(const std::exception *failure) noexcept
 {
-    return g_hasError ? g_lastError.c_str() : nullptr;
+    record(failure ? failure->what() : kFixedMessage);
 }
 
-const char *lastErrorForHost()
+const char *lastError() noexcept
 {
-    return g_hasError ? g_lastErrorForHost.constData() : nullptr;
+    if (!g_hasError)
+        return nullptr;
+    return g_fixedMessage ? kFixedMessage : g_lastError.c_str();
 }
 
-const char16_t *lastErrorWide()
+const char *lastErrorForHost() noexcept
 {
-    return g_hasError ? reinterpret_cast<const char16_t *>(g_lastErrorWide.utf16()) : nullptr;
+    if (!g_hasError)
+        return nullptr;
+    return g_fixedMessage ? kFixedMessageForHost : g_lastErrorForHost.constData();
+}
+
+const char16_t *lastErrorWide() noexcept
+{
+    if (!g_hasError)
+        return nullptr;
+    return g_fixedMessage ? kFixedMessageWide : reinterpret_cast<const char16_t *>(g_lastErrorWide.utf16());
 }
 
 } // namespace ModuleState

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 
 // Start-up and exit of the module inside the host's process.
@@ -29,11 +30,15 @@ enum class StartUp { IfNeeded, No };
 /// nothing crosses the C boundary.
 void guard(const std::function<void()> &body, StartUp startUpFirst = StartUp::IfNeeded);
 
+/// Records a failure caught outside guard() (an export's own frame): its
+/// message, or a fixed one for anything that is not a std::exception.
+void recordFailure(const std::exception *failure) noexcept;
+
 /// The last recorded error (UTF-8), or nullptr.
-const char *lastError();
+const char *lastError() noexcept;
 /// The same message for the host: in its ANSI code page on Windows (see HostPlatform::hostText).
-const char *lastErrorForHost();
+const char *lastErrorForHost() noexcept;
 /// The same message in UTF-16.
-const char16_t *lastErrorWide();
+const char16_t *lastErrorWide() noexcept;
 
 } // namespace ModuleState

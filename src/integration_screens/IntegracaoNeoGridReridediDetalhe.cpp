@@ -36,6 +36,9 @@ TF_IntegracaoNeoGridReridediDetalhe *F_IntegracaoNeoGridReridediDetalhe = nullpt
 
 namespace {
 
+// The history grid's "Mensagens", its last column.
+constexpr int kHistoryMessageColumn = 6;
+
 const QString kInactiveSupplier =
     QStringLiteral("Atenção! Esse Fornecedor encontra-se inativo no Sistema. Verificar o Cadastro de Entidades! ");
 
@@ -86,8 +89,11 @@ double entityIdOf(const QString &text, double supplier)
     const QString number = FormatSettings::global().cNumberText(text);
     bool ok = false;
     const double id = number.toDouble(&ok); // C locale, whatever the process's
+    if (text.trimmed().isEmpty())
+        throw ModuleError(QStringLiteral("O fornecedor %1 não tem entidade cadastrada: escolha outro fornecedor ou "
+                                         "complete o cadastro dele.").arg(supplier));
     if (number.isEmpty() || !ok)
-        throw ModuleError(QStringLiteral("'%1' não é um número válido (entidade do fornecedor %2).").arg(text).arg(supplier));
+        throw ModuleError(QStringLiteral("A entidade do fornecedor %1 (\"%2\") não é um número válido.").arg(supplier).arg(text));
     return id;
 }
 
@@ -214,7 +220,13 @@ TF_IntegracaoNeoGridReridediDetalhe::TF_IntegracaoNeoGridReridediDetalhe(TF_Inte
         {QStringLiteral("Mensagens"), QStringLiteral("MENSAGEM_INTEGRACAO"), 128}, // plain text: a message may hold "<"
     });
     cxGridDBTableView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGridDBTableView1->fitColumns(6, {4}); // the messages take the room left; a long folder elided
+    cxGridDBTableView1->fitColumns(kHistoryMessageColumn, {4}); // the messages take the room left; a long folder elided
+    // A run's whole message, however long, in a box: the column shows its start, the tool tip a line.
+    connect(cxGridDBTableView1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        const QString message = index.sibling(index.row(), kHistoryMessageColumn).data().toString();
+        if (!message.isEmpty())
+            ScreenSupport::runHandler([&] { ScreenSupport::notices().show(Notices::Kind::Information, message, Notices::Buttons::Ok); });
+    });
     bAdicionaIntegracao = new SpeedButton(QStringLiteral("bAdicionaIntegração"), QString(), QStringLiteral("Nova Exportação"), true, this);
     glyphOnly(bAdicionaIntegracao, style()->standardIcon(QStyle::SP_MediaPlay), 25); // a run, not a row to add
     bAdicionaIntegracao->setFixedSize(28, 25);

@@ -22,10 +22,6 @@ TF_IntegracaoNeoGridReridediPeriodoSelecionado::TF_IntegracaoNeoGridReridediPeri
     B_Sair->setText(QStringLiteral("&Gerar"));
     setB_SairClick([this] { B_SairClick(B_Sair); });
     b_cancelar = new SpeedButton(QStringLiteral("b_cancelar"), QStringLiteral("&Cancelar"), QStringLiteral("Fechar a janela"), true, this);
-    QFont bold = b_cancelar->font();
-    bold.setBold(true);
-    b_cancelar->setFont(bold);
-    b_cancelar->setStyleSheet(QStringLiteral("color: navy"));
     addToToolBar(b_cancelar);
     addToToolBar(new ToolBarSeparator(QStringLiteral("ToolButton1"), 8, this));
     connect(b_cancelar, &QToolButton::clicked, this, [this] { ScreenSupport::runHandler([this] { b_cancelarClick(b_cancelar); }); });

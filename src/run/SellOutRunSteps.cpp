@@ -56,9 +56,11 @@ void SellOutRunSteps::requireFolder(const QString &folder)
 {
     // An empty or relative folder would put the files into whatever the current directory is.
     if (folder.trimmed().isEmpty())
-        throw IoError(QStringLiteral("Pasta não informada: a empresa não tem pasta para os seus arquivos (INTEGRACAO_NEOGRID_CAMINHO)."));
+        throw IoError(QStringLiteral("Pasta não informada: a empresa não tem pasta para os seus arquivos "
+                                     "(informe-a em \"Cominho Arquivos\", nos detalhes da empresa)."));
     if (!ExportFile::isAbsoluteFolder(folder.trimmed()))
-        throw IoError(QStringLiteral("Pasta inválida: \"%1\" não é o caminho completo de uma pasta neste sistema (INTEGRACAO_NEOGRID_CAMINHO).").arg(folder));
+        throw IoError(QStringLiteral("Pasta inválida: \"%1\" não é o caminho completo de uma pasta neste sistema "
+                                     "(corrija-a em \"Cominho Arquivos\", nos detalhes da empresa).").arg(folder));
 }
 
 SellOutRunSteps::SellOutRunSteps(DbConnection &connection)

@@ -5,8 +5,10 @@
 #include "ScreenSupport.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 
@@ -31,6 +33,21 @@ public:
         painter->translate(opt.rect.topLeft());
         doc.drawContents(painter, QRectF(0, 0, opt.rect.width(), opt.rect.height()));
         painter->restore();
+    }
+};
+
+// A free-text column (a path) shows a long value's start and end; the other
+// columns, a message among them, show its start.
+class MiddleElideDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideMiddle;
     }
 };
 
@@ -67,12 +84,33 @@ void DataTableView::fitColumns(int stretchColumn, const QList<int> &freeTextColu
     m_stretchColumn = stretchColumn;
     m_freeTextColumns = freeTextColumns;
     horizontalHeader()->setStretchLastSection(false);
-    if (!freeTextColumns.isEmpty())
-        setTextElideMode(Qt::ElideMiddle);
+    for (const int column : freeTextColumns) {
+        if (!itemDelegateForColumn(column))
+            setItemDelegateForColumn(column, new MiddleElideDelegate(this));
+    }
     horizontalHeader()->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataTableView::widenToContents);
     connect(m_model, &QAbstractItemModel::dataChanged, this, &DataTableView::widenToContents);
     widenToContents();
+}
+
+void DataTableView::fitColumnsToValues(int widest)
+{
+    if (!m_model)
+        return;
+    constexpr int kSampledRows = 200; // enough to judge a column; a search may list thousands
+    const int rows = std::min(m_model->rowCount(), kSampledRows);
+    const QFontMetrics metrics(font());
+    const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + (showGrid() ? 1 : 0) + 4;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (isColumnHidden(column))
+            continue;
+        int width = horizontalHeader()->sectionSizeHint(column);
+        for (int row = 0; row < rows; ++row)
+            width = std::max(width, metrics.horizontalAdvance(m_model->index(row, column).data().toString()) + padding);
+        setColumnWidth(column, std::min(width, widest));
+    }
+    horizontalHeader()->setStretchLastSection(true);
 }
 
 void DataTableView::widenToContents()

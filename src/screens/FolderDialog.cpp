@@ -5,6 +5,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
+
+#include <algorithm>
 
 FolderDialog::FolderDialog(QWidget *parent, const QString &startFolder)
     : QFileDialog(parent, QString(), startFolder)
@@ -12,6 +16,13 @@ FolderDialog::FolderDialog(QWidget *parent, const QString &startFolder)
     setFileMode(QFileDialog::Directory);
     setOption(QFileDialog::ShowDirsOnly, true);
     setOption(QFileDialog::DontUseNativeDialog, true); // accept() below decides
+    // The size, type and date columns at least as wide as their titles
+    // ("Data de modificação" is longer than Qt's English title).
+    if (auto *details = findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = details->header();
+        for (int column = 1; column < header->count(); ++column)
+            header->resizeSection(column, std::max(header->sectionSize(column), header->sectionSizeHint(column)));
+    }
 }
 
 void FolderDialog::accept()

@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TF_PesquisaGlobal7 *F_PesquisaGlobal7 = nullptr;
 TF_PesquisaGlobalXE *F_PesquisaGlobalXE = nullptr;
 
@@ -79,7 +81,7 @@ TF_PesquisaGlobalXE::TF_PesquisaGlobalXE(DbConnection &connection, QWidget *pare
 
     cdsMain = new DbQuery(&connection, this);
     cdsMain->setObjectName(QStringLiteral("cdsMain"));
-    cdsMain->setAfterOpen([this](DbQuery &) { hideRowIdColumns(); });
+    cdsMain->setAfterOpen([this](DbQuery &) { presentColumns(); });
     DataSource1 = new DataSource(this);
     DataSource1->setDataSet(cdsMain);
     DBGrid1 = new DbGrid(this);
@@ -249,12 +251,14 @@ void TF_PesquisaGlobalXE::showEvent(QShowEvent *event)
     QMetaObject::invokeMethod(this, [this] { if (isVisible()) FormShow(); }, Qt::QueuedConnection);
 }
 
-void TF_PesquisaGlobalXE::hideRowIdColumns()
+void TF_PesquisaGlobalXE::presentColumns()
 {
     for (int i = 0; i < DBGrid1->model()->columnCount(); ++i) {
         const bool rowId = DBGrid1->tableModel()->fieldName(i).toUpper() == QLatin1String("ROWID");
         DBGrid1->setColumnHidden(i, rowId);
     }
+    // Names and descriptions whole, up to two thirds of the dialog; the last column takes what is left.
+    DBGrid1->fitColumnsToValues(std::max(width(), 300) * 2 / 3);
 }
 
 TF_PesquisaGlobal7::TF_PesquisaGlobal7(DbConnection &connection, QWidget *parent)

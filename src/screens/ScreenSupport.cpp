@@ -17,7 +17,8 @@ public:
     Answer show(Kind kind, const QString &text, Buttons buttons) override
     {
         QMessageBox box(QApplication::activeWindow());
-        box.setWindowTitle(QApplication::applicationDisplayName());
+        // The console's caption: the program's name ("neogrid") says nothing to a user.
+        box.setWindowTitle(QStringLiteral("Console Integração NeoGrid - Reridedi"));
         box.setText(text);
         switch (kind) {
         case Kind::Warning: box.setIcon(QMessageBox::Warning); break;

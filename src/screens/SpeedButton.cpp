@@ -1,5 +1,7 @@
 #include "SpeedButton.h"
 
+#include <QPalette>
+
 SpeedButton::SpeedButton(const QString &objectName, const QString &caption, const QString &hint, bool showHint, QWidget *parent)
     : QToolButton(parent)
     , m_hint(hint)
@@ -14,5 +16,11 @@ SpeedButton::SpeedButton(const QString &objectName, const QString &caption, cons
     QFont f = font();
     f.setBold(true);
     setFont(f);
-    setStyleSheet(QStringLiteral("color: navy;"));
+    // Navy while it can be pressed; the style's grey once disabled (a style
+    // sheet's colour would hold in every state, and a button the user may
+    // not press would look as if it did nothing).
+    QPalette colours = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        colours.setColor(group, QPalette::ButtonText, QColor(Qt::darkBlue));
+    setPalette(colours);
 }

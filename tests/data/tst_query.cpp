@@ -66,12 +66,18 @@ private slots:
         auto wrongPassword = m_db->connection(false);
         wrongPassword->setPassword(QStringLiteral("wrong"));
         const QString authentication = errorOf([&] { wrongPassword->open(); });
-        QVERIFY2(authentication.contains(QLatin1String("password authentication failed")), qPrintable(authentication));
+        // The module's sentence first (libpq has no Portuguese), then the client's own text.
+        QVERIFY2(authentication.startsWith(QStringLiteral(
+                     "Não foi possível conectar ao banco de dados: o usuário ou a senha foram recusados pelo servidor. "))
+                     && authentication.contains(QLatin1String("password authentication failed")),
+                 qPrintable(authentication));
 
         auto unreachable = m_db->connection(false);
         unreachable->setDatabaseName(QStringLiteral("postgresql://127.0.0.1:1/telka"));
         const QString refused = errorOf([&] { unreachable->open(); });
-        QVERIFY2(refused.contains(QStringLiteral("Não foi possível conectar: connection to server at \"127.0.0.1\", port 1 failed")), qPrintable(refused));
+        QVERIFY2(refused.startsWith(QStringLiteral("Não foi possível conectar ao banco de dados: o servidor recusou a conexão"))
+                     && refused.contains(QStringLiteral("Não foi possível conectar: connection to server at \"127.0.0.1\", port 1 failed")),
+                 qPrintable(refused));
 
         auto noDriver = m_db->connection(false);
         noDriver->setDriverName(QStringLiteral("QOCI"));

@@ -59,6 +59,9 @@ void answerBox(const QString &caption, QString *text = nullptr)
     ModalScript::whenShownAs<QMessageBox>([caption, text](QMessageBox *box) {
         if (text)
             *text = box->text();
+        // Titled with the console's caption, never the program's file name.
+        if (box->windowTitle() != QStringLiteral("Console Integração NeoGrid - Reridedi"))
+            qFatal("the message box \"%s\" is titled \"%s\"", qPrintable(box->text()), qPrintable(box->windowTitle()));
         for (QAbstractButton *b : box->buttons()) {
             if (b->text() == caption) {
                 b->click();

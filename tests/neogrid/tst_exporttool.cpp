@@ -204,6 +204,8 @@ private slots:
         const Result r = run({"--from", "2024-03-01", "--to", "2024-03-31"});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.out.contains(QStringLiteral("empresa 7\t/nao/existe\tErro: Não foi possível criar o arquivo")), qPrintable(r.out));
+        // The system's reason in Qt's Portuguese, as the screens show it, under any locale.
+        QVERIFY2(!r.out.contains(QLatin1String("No such file or directory")), qPrintable(r.out));
         QVERIFY(r.out.contains(QLatin1String("empresa 8\t")));
         QVERIFY(r.out.contains(QLatin1String("empresa 123\t")));
     }
@@ -409,7 +411,9 @@ private slots:
         const Result r = run({"--db", "postgresql://127.0.0.1:1/telka", "--user", "x"}, false);
         QCOMPARE(r.exitCode, 1);
         // The system's own words (strerror) follow the locale: "Conexão recusada" under pt_BR.
-        QVERIFY2(r.err.contains(QStringLiteral("Não foi possível conectar: connection to server at \"127.0.0.1\", port 1 failed")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("Não foi possível conectar ao banco de dados: o servidor recusou a conexão"))
+                     && r.err.contains(QStringLiteral("connection to server at \"127.0.0.1\", port 1 failed")),
+                 qPrintable(r.err));
     }
 };
 

@@ -19,6 +19,7 @@
 #include "IntegracaoNeoGridReridediPeriodoSelecionado.h"
 #include "ModalScript.h"
 #include "PesquisaGlobal.h"
+#include "QtTexts.h"
 #include "ScreenSupport.h"
 #include "ScriptedDisplay.h"
 #include "ScriptedNotices.h"
@@ -28,16 +29,18 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QDir>
+#include <QFileIconProvider>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QAbstractSpinBox>
-#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTreeView>
 #include <QTest>
 #include <QTimer>
 
@@ -432,7 +435,8 @@ private slots:
 
             leaveWith(QStringLiteral("12")); // no entity id: not a number
             QCOMPARE(m_notices.shown().size(), 1);
-            QVERIFY2(m_notices.shown().first().text.contains(QStringLiteral("não é um número válido")), qPrintable(m_notices.shown().first().text));
+            QCOMPARE(m_notices.shown().first().text,
+                     QStringLiteral("O fornecedor 12 não tem entidade cadastrada: escolha outro fornecedor ou complete o cadastro dele."));
 
             // Chosen in the search dialog: the code and the name.
             m_notices.clear();
@@ -612,6 +616,21 @@ private slots:
         QCOMPARE(refused.result(), 0);
     }
 
+    // The folder dialog in Portuguese (Qt's catalogue and the texts it lacks),
+    // its columns' titles whole.
+    void folderDialogTexts()
+    {
+        QtTexts::install(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        QCOMPARE(QFileIconProvider().type(QFileInfo(m_dir.path())), QStringLiteral("Pasta")); // the "Tipo" of a folder
+        FolderDialog dialog(nullptr, m_dir.path()); // not shown: Qt's file model reads /proc/kmsg as root, and blocks
+        auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(details);
+        QHeaderView *header = details->header();
+        QCOMPARE(header->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Data de modificação"));
+        for (int column = 1; column < header->count(); ++column)
+            QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column), qPrintable(QString::number(column)));
+    }
+
     void periodDialog()
     {
         const QString folder = m_dir.filePath("periodo");
@@ -758,19 +777,36 @@ private slots:
         noFaults(&dialog);
     }
 
-    // A message holding "<" is shown as it is written, not read as markup.
-    void historyMessagesArePlainText()
+    // A run's message is read whole: as written (a "<" is no markup), its
+    // start in the column, all of it in the tool tip and, on a double click,
+    // in a box.
+    void historyMessagesReadWhole()
     {
+        const QString written = QStringLiteral("Erro: valor <nulo> em a<b; ") + QString(300, QLatin1Char('x')) + QStringLiteral(" fim");
         m_db->adminExec(QStringLiteral("insert into telka_ven.historico_neogrid (id_historico_neogrid, data_integracao, codigo_empresa,"
                                        " automatico, caminho_arquivos, mensagem_integracao) values"
-                                       " (9001, now(), 5, 1, '/x', 'Erro: valor <nulo> em a<b')"));
+                                       " (9001, now(), 5, 1, '/x', '%1')").arg(written));
         const auto remove = qScopeGuard([this] { m_db->adminExec(QStringLiteral("delete from telka_ven.historico_neogrid where id_historico_neogrid = 9001")); });
         consoleOn(5);
         withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) {
+            screen.PageControl1->setCurrentWidget(screen.TabSheet2);
             QTableView *history = screen.cxGridDBTableView1;
             const QModelIndex message = history->model()->index(0, 6);
-            QCOMPARE(message.data().toString(), QStringLiteral("Erro: valor <nulo> em a<b"));
-            QVERIFY(!qobject_cast<QStyledItemDelegate *>(history->itemDelegateForColumn(6))); // the grid's own plain delegate
+            QCOMPARE(message.data().toString(), written);
+            QCOMPARE(message.data(Qt::ToolTipRole).toString(), written);
+            QVERIFY(!history->itemDelegateForColumn(6)); // the grid's own plain delegate
+            QCOMPARE(history->textElideMode(), Qt::ElideRight); // "Erro: valor…", never cut in the middle
+
+            m_notices.clear();
+            const QModelIndex firstCell = history->model()->index(0, 0);
+            QTRY_VERIFY(history->isVisible() && !history->visualRect(firstCell).isEmpty()); // laid out on its tab
+            // A user's double click: a click, then the second press Qt reports as the double click.
+            const QPoint onIt = history->visualRect(firstCell).center();
+            QTest::mouseClick(history->viewport(), Qt::LeftButton, {}, onIt);
+            QTest::mouseDClick(history->viewport(), Qt::LeftButton, {}, onIt);
+            QCOMPARE(m_notices.shown().size(), 1);
+            QCOMPARE(m_notices.shown().first().kind, Notices::Kind::Information);
+            QCOMPARE(m_notices.shown().first().text, written);
         });
     }
 

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -299,6 +300,25 @@ private slots:
         QCOMPARE(columns, (QStringList{"Nome", "CGC"})); // a quoted alias as written, an unquoted name in upper case
         QVERIFY(hidden);
         QCOMPARE(operatorIndex, -1); // out of the list: nothing chosen
+    }
+
+    // Names and descriptions are shown whole, and the columns fill the grid.
+    void columnsFitTheirValues()
+    {
+        const QString sql = QStringLiteral("select codigo_fornecedor \"Código\", razao_social || ' Comércio e Representações Ltda'"
+                                           " \"Razão Social\", 'ativo' \"Situação\" from telka_mat.fornecedor order by 1");
+        m_dialog->script = [](ScriptedSearch &d) {
+            QHeaderView *header = d.DBGrid1->horizontalHeader();
+            const QFontMetrics metrics(d.DBGrid1->font());
+            int widest = 0;
+            for (const QString &name : d.rowsOf(1))
+                widest = std::max(widest, metrics.horizontalAdvance(name));
+            QVERIFY2(header->sectionSize(1) > widest, qPrintable(QStringLiteral("%1 <= %2").arg(header->sectionSize(1)).arg(widest)));
+            QVERIFY(header->sectionSize(0) < header->sectionSize(1)); // a code is not given a name's room
+            QCOMPARE(header->length(), d.DBGrid1->viewport()->width());
+            d.B_Cancela->click();
+        };
+        QVERIFY(!m_dialog->Open(sql, 1, 2, 1, pgWordSearch, QString()).isValid());
     }
 
     void persistsBetweenOpens()

@@ -25,6 +25,13 @@
  *   neogrid-test-host MODULE --missing-module
  *       the module beside the loader is missing: every call must fail with a
  *       message that names it, and the host's words and process survive.
+ *   neogrid-test-host MODULE SERVER USER COMPANY --faults
+ *       the checks' copy of the module, which throws a C++ exception in the
+ *       entry that NEOGRID_INJECT_FAULT names: each export (before its
+ *       guard), the procedure of the module's windows, its creation hook and
+ *       its message hook. Every such exception must end in the entry that
+ *       threw it (the call's last error, a lost message, an unguarded window),
+ *       with the host's process, words and loop going on.
  * Exit status 0 when everything held, 1 otherwise, 2 on bad usage.
  */
 #include "neogrid_module.h"
@@ -507,14 +514,113 @@ static int missingModule(const wchar_t *modulePath)
     return g_failures ? 1 : 0;
 }
 
+/* The checks' copy of the module throws in the entry named here; NULL disarms it. */
+static void injectFault(const wchar_t *entry)
+{
+    SetEnvironmentVariableW(L"NEOGRID_INJECT_FAULT", entry);
+}
+
+static void checkInjectedFault(NeoGridLastErrorWFunction lastErrorWide, const char *call)
+{
+    const NeoGridWideChar *message = lastErrorWide();
+    char text[160];
+    snprintf(text, sizeof text, "%s: the exception thrown before its guard is its last error", call);
+    check(message && wcsstr(message, L"falha injetada pelos testes") != NULL, text);
+    checkWords(call);
+}
+
+static int consoleGone(void)
+{
+    return !IsWindow(g_console) || !IsWindowVisible(g_console);
+}
+
+static int injectedFaults(const wchar_t *modulePath, const char *block, double company)
+{
+    setHostWords();
+    HMODULE library = LoadLibraryW(modulePath);
+    if (!library) {
+        printf("FAIL LoadLibrary: Windows error %lu\n", GetLastError());
+        return 1;
+    }
+    DBSyncXEFunction dbSync = (DBSyncXEFunction)resolve(library, "DBSyncXE");
+    SetEmpresaFunction setEmpresa = (SetEmpresaFunction)resolve(library, "SetEmpresa");
+    ExFIntegracaoNeoGridReridediFunction showConsole =
+        (ExFIntegracaoNeoGridReridediFunction)resolve(library, "Ex_F_IntegracaoNeoGridReridedi");
+    LibExitFunction libExit = (LibExitFunction)resolve(library, "LibExit");
+    NeoGridLastErrorFunction lastError = (NeoGridLastErrorFunction)resolve(library, "NeoGridLastError");
+    NeoGridLastErrorWFunction lastErrorWide = (NeoGridLastErrorWFunction)resolve(library, "NeoGridLastErrorW");
+    if (!dbSync || !setEmpresa || !showConsole || !libExit || !lastError || !lastErrorWide)
+        return 1;
+
+    injectFault(L"export");
+    dbSync(0, 0, block);
+    checkInjectedFault(lastErrorWide, "DBSyncXE");
+    setEmpresa(company);
+    checkInjectedFault(lastErrorWide, "SetEmpresa");
+    showConsole(0, 1);
+    checkInjectedFault(lastErrorWide, "Ex_F_IntegracaoNeoGridReridedi");
+    libExit();
+    checkInjectedFault(lastErrorWide, "LibExit");
+    injectFault(NULL);
+
+    dbSync(0, 0, block);
+    checkNoError(lastError, "DBSyncXE, nothing injected");
+    setEmpresa(company);
+    checkNoError(lastError, "SetEmpresa, nothing injected");
+    showConsole(0, 0);
+    checkNoError(lastError, "Ex_F_IntegracaoNeoGridReridedi modeless, nothing injected");
+    g_console = findWindow(kConsoleTitle);
+    check(g_console != NULL, "the modeless console is shown");
+
+    /* A message to the console's window: lost in its procedure, which returns. */
+    injectFault(L"window");
+    const LRESULT answer = SendMessageW(g_console, WM_NULL, 0, 0);
+    injectFault(NULL);
+    check(answer == 0 && IsWindow(g_console), "a fault in the module's window procedure ends there");
+    checkWords("a message whose window procedure threw");
+
+    /* A message of the host's own, retrieved by its loop through the module's message hook. */
+    injectFault(L"message");
+    PostMessageW(g_hostWindow, WM_APP + 1, 0, 0);
+    MSG msg;
+    const BOOL retrieved = PeekMessageW(&msg, g_hostWindow, WM_APP + 1, WM_APP + 1, PM_REMOVE);
+    injectFault(NULL);
+    check(retrieved && msg.message == WM_APP + 1, "a fault in the module's message hook leaves the host's message as it was");
+    checkWords("a message whose hook threw");
+
+    /* A window of the host's, created through the module's creation hook. */
+    injectFault(L"creation");
+    HWND probe = CreateWindowExW(0, L"NeoGridTestHost", L"ERP - sonda", WS_OVERLAPPED, 0, 0, 100, 100, NULL, NULL,
+                                 GetModuleHandleW(NULL), NULL);
+    injectFault(NULL);
+    check(probe != NULL, "a fault in the module's creation hook leaves the host's window created");
+    checkWords("a window whose creation hook threw");
+    if (probe)
+        DestroyWindow(probe);
+
+    /* The module goes on: the console closes from the host's loop, and the library leaves. */
+    if (g_console) {
+        PostMessageW(g_console, WM_CLOSE, 0, 0);
+        runHostLoop(consoleGone, 30000, "the console closed on the host's loop after the faults");
+    }
+    libExit();
+    checkNoError(lastError, "LibExit");
+    check(qtWindowsLeft() == 0, "no window of the module left after LibExit");
+    check(FreeLibrary(library), "FreeLibrary");
+    checkWords("FreeLibrary");
+    printf("%s\n", g_failures ? "FAILED" : "PASSED");
+    return g_failures ? 1 : 0;
+}
+
 int main(void)
 {
     int argc = 0;
     wchar_t **argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (argv && argc == 3 && wcscmp(argv[2], L"--missing-module") == 0)
         return missingModule(argv[1]);
-    if (!argv || argc != 5) {
-        fprintf(stderr, "usage: neogrid-test-host MODULE SERVER USER COMPANY (password: NEOGRID_PASSWORD)\n"
+    const int faults = argv && argc == 6 && wcscmp(argv[5], L"--faults") == 0;
+    if (!argv || (argc != 5 && !faults)) {
+        fprintf(stderr, "usage: neogrid-test-host MODULE SERVER USER COMPANY [--faults] (password: NEOGRID_PASSWORD)\n"
                         "       neogrid-test-host MODULE --missing-module\n");
         return 2;
     }
@@ -538,6 +644,13 @@ int main(void)
                                     NULL, windowClass.hInstance, NULL);
     ShowWindow(g_otherWindow, SW_SHOWNOACTIVATE);
     SetForegroundWindow(g_hostWindow);
+
+    if (faults) {
+        const int status = injectedFaults(modulePath, block, company);
+        DestroyWindow(g_otherWindow);
+        DestroyWindow(g_hostWindow);
+        return status;
+    }
 
     wchar_t directoryBefore[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, directoryBefore);

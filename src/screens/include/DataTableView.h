@@ -18,9 +18,13 @@ public:
     /// Fits the columns to the view's width: `stretchColumn` takes the room
     /// the others leave, and every other column keeps its given width but
     /// grows to its title and its widest shown value, so that no text is cut;
-    /// a free-text column (a path, a message) grows to its title only and
-    /// shows a long value elided in the middle, whole in its tool tip.
+    /// a free-text column (a path) grows to its title only and shows a long
+    /// value elided in the middle, whole in its tool tip.
     void fitColumns(int stretchColumn, const QList<int> &freeTextColumns = {});
+    /// Sizes every shown column to its title and its widest value among the
+    /// first rows, up to `widest` pixels; the last column takes the room left.
+    /// For a grid whose columns come from its query (a search's).
+    void fitColumnsToValues(int widest);
     /// True when the column grows to show its values whole.
     bool showsWholeValues(int column) const;
 

@@ -24,6 +24,9 @@ public:
     QPushButton *clearButton() const { return m_clear; }
     QPushButton *todayButton() const { return m_today; }
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QPushButton *m_clear;
     QPushButton *m_today;

@@ -83,7 +83,8 @@ protected:
 private:
     /// Runs the statement again; a refusal leaves the list closed.
     void reopen();
-    void hideRowIdColumns();
+    /// The row-id column hidden, the others sized to their values.
+    void presentColumns();
 
     DbConnection &m_connection;
     bool m_searchPanelInUse = false;

@@ -1,0 +1,9 @@
+#include "InjectedFaults.h"
+
+namespace InjectedFaults {
+
+void at(Entry)
+{
+}
+
+} // namespace InjectedFaults
