@@ -19,8 +19,15 @@ psql -q -X -v ON_ERROR_STOP=1 -d telka -v dir="$EXPORT_DIR" >/dev/null <<'SQL'
 update telka_fis.empresa set integracao_neogrid_caminho = :'dir';
 SQL
 export NEOGRID_DRIVER=QPSQL LC_ALL=$USER_LOCALE
-"$ROOT/build/tools/neogrid-export" --db "postgresql://127.0.0.1:$PGPORT/telka" --user "$NEOGRID_TEST_USER" \
-    --company 1 --from 2026-12-01 --to 2026-12-14 >/dev/null
+# One run that fails (its folder is missing), so that the history shows a message, then one that succeeds.
+run_company_1() { "$ROOT/build/tools/neogrid-export" --db "postgresql://127.0.0.1:$PGPORT/telka" --user "$NEOGRID_TEST_USER" \
+    --company 1 --from 2026-12-01 --to 2026-12-14 >/dev/null || true; }
+psql -q -X -v ON_ERROR_STOP=1 -d telka -v dir="$EXPORT_DIR/removida/empresa-1" >/dev/null \
+    <<<"update telka_fis.empresa set integracao_neogrid_caminho = :'dir' where codigo_empresa = 1"
+run_company_1
+psql -q -X -v ON_ERROR_STOP=1 -d telka -v dir="$EXPORT_DIR" >/dev/null \
+    <<<"update telka_fis.empresa set integracao_neogrid_caminho = :'dir' where codigo_empresa = 1"
+run_company_1
 
 log "screens under Xvfb"
 XVFB_PID=""

@@ -3,7 +3,8 @@
 // opens the console through its export and walks through the screens as a
 // user would, saving each window as the display shows it:
 //
-//   console.png, settings-products.png, settings-history.png, period.png
+//   console.png, settings-products.png, search.png, settings-history.png,
+//   history-message.png, period.png, period-calendar.png
 //
 //   neogrid-screenshots --library PATH --server NAME --user NAME --company N --out DIR
 //
@@ -16,17 +17,19 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLibrary>
+#include <QCalendarWidget>
 #include <QCommandLineParser>
+#include <QDateEdit>
 #include <QDir>
+#include <QLibrary>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
-
 
 #include <cstdio>
 #include <functional>
@@ -36,22 +39,43 @@ namespace {
 QString g_out;
 int g_saved = 0;
 
-// Runs `action` once the window named `name` is the active modal window and painted.
-void whenShown(const QString &name, const std::function<void(QWidget *)> &action, int attemptsLeft = 1000)
+// Runs `action` once the active modal window is the one `wanted` names and painted.
+void whenShown(const QString &what, const std::function<bool(QWidget *)> &wanted, const std::function<void(QWidget *)> &action,
+               int attemptsLeft = 1000)
 {
     QTimer::singleShot(20, [=] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (modal && modal->objectName() == name && modal->isVisible()) {
+        if (modal && wanted(modal) && modal->isVisible()) {
             QTimer::singleShot(300, modal, [modal, action] { action(modal); }); // let the window settle and paint
             return;
         }
         if (attemptsLeft <= 0) {
-            std::fprintf(stderr, "neogrid-screenshots: %s never appeared\n", qPrintable(name));
+            std::fprintf(stderr, "neogrid-screenshots: %s never appeared\n", qPrintable(what));
             QApplication::exit(1);
             std::exit(1);
         }
-        whenShown(name, action, attemptsLeft - 1);
+        whenShown(what, wanted, action, attemptsLeft - 1);
     });
+}
+
+void whenShown(const QString &name, const std::function<void(QWidget *)> &action)
+{
+    whenShown(name, [name](QWidget *w) { return w->objectName() == name; }, action);
+}
+
+// A press, a release or a double click of the left button, as the display would deliver it.
+void mouse(QWidget *target, QEvent::Type type, const QPoint &at)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void doubleClick(QWidget *target, const QPoint &at)
+{
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                    QEvent::MouseButtonRelease})
+        mouse(target, type, at);
 }
 
 void save(QWidget *window, const char *file)
@@ -131,16 +155,43 @@ int main(int argc, char *argv[])
         save(console, "console.png");
         whenShown(QStringLiteral("F_IntegracaoNeoGridReridediDetalhe"), [](QWidget *settings) {
             save(settings, "settings-products.png");
-            child<QTabWidget>(settings, "PageControl1")->setCurrentIndex(1);
-            QTimer::singleShot(200, settings, [settings] {
-                save(settings, "settings-history.png");
-                whenShown(QStringLiteral("F_IntegracaoNeoGridReridediPeriodoSelecionado"), [](QWidget *period) {
-                    save(period, "period.png");
-                    child<QToolButton>(period, "b_cancelar")->click();
+            whenShown(QStringLiteral("F_PesquisaGlobalXE"), [settings](QWidget *search) {
+                save(search, "search.png");
+                child<QToolButton>(search, "B_Cancela")->click();
+                child<QTabWidget>(settings, "PageControl1")->setCurrentIndex(1);
+                QTimer::singleShot(200, settings, [settings] {
+                    save(settings, "settings-history.png");
+                    // A run's message whole, in the box a double click on its row opens.
+                    auto *history = child<QTableView>(settings, "cxGridDBTableView1");
+                    int failed = 0;
+                    while (failed < history->model()->rowCount() - 1 && history->model()->index(failed, 6).data().toString().isEmpty())
+                        ++failed;
+                    whenShown(
+                        QStringLiteral("a message box"), [](QWidget *w) { return w->inherits("QMessageBox"); },
+                        [settings](QWidget *box) {
+                            save(box, "history-message.png");
+                            static_cast<QMessageBox *>(box)->accept();
+                            whenShown(QStringLiteral("F_IntegracaoNeoGridReridediPeriodoSelecionado"), [](QWidget *period) {
+                                save(period, "period.png");
+                                // The drop-down calendar of the first date, opened by its arrow.
+                                auto *first = child<QDateEdit>(period, "cxDateEditInicial");
+                                const QPoint arrow(first->width() - 6, first->height() / 2);
+                                mouse(first, QEvent::MouseButtonPress, arrow);
+                                mouse(first, QEvent::MouseButtonRelease, arrow);
+                                QTimer::singleShot(300, period, [period, first] {
+                                    QWidget *popup = first->calendarWidget()->window();
+                                    save(popup, "period-calendar.png");
+                                    popup->hide();
+                                    child<QToolButton>(period, "b_cancelar")->click();
+                                });
+                            });
+                            child<QToolButton>(settings, "bAdicionaIntegração")->click();
+                            child<QToolButton>(settings, "B_Sair")->click();
+                        });
+                    doubleClick(history->viewport(), history->visualRect(history->model()->index(failed, 0)).center());
                 });
-                child<QToolButton>(settings, "bAdicionaIntegração")->click();
-                child<QToolButton>(settings, "B_Sair")->click();
             });
+            child<QToolButton>(settings, "bFornecedor")->click();
         });
         child<QToolButton>(console, "btnAltera")->click();
         child<QToolButton>(console, "btnSair")->click();
@@ -151,5 +202,5 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "neogrid-screenshots: Ex_F_IntegracaoNeoGridReridedi: %s\n", error);
     libExit();
     library.unload();
-    return error || g_saved != 4 ? 1 : 0;
+    return error || g_saved != 7 ? 1 : 0;
 }

@@ -621,7 +621,12 @@ private slots:
     void folderDialogTexts()
     {
         QtTexts::install(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-        QCOMPARE(QFileIconProvider().type(QFileInfo(m_dir.path())), QStringLiteral("Pasta")); // the "Tipo" of a folder
+        // The "Tipo" of a folder, as the system's own file manager says it.
+#ifdef Q_OS_WIN
+        QCOMPARE(QFileIconProvider().type(QFileInfo(m_dir.path())), QStringLiteral("Pasta de arquivos"));
+#else
+        QCOMPARE(QFileIconProvider().type(QFileInfo(m_dir.path())), QStringLiteral("Pasta"));
+#endif
         FolderDialog dialog(nullptr, m_dir.path()); // not shown: Qt's file model reads /proc/kmsg as root, and blocks
         auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
         QVERIFY(details);
