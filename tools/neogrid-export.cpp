@@ -217,6 +217,9 @@ int main(int argc, char *argv[])
         return usageError(QStringLiteral("argumento inesperado '%1'").arg(parser.positionalArguments().first()));
     if (!parser.isSet(QStringLiteral("db")) || !parser.isSet(QStringLiteral("user")))
         return usageError(QStringLiteral("--db e --user são obrigatórios"));
+    const QString addressProblem = DbConnection::databaseNameProblem(TGlobal_Library::driverName(), parser.value(QStringLiteral("db")));
+    if (!addressProblem.isEmpty())
+        return usageError(QStringLiteral("--db: %1").arg(addressProblem));
 
     const QDate yesterday = QDate::currentDate().addDays(-1);
     auto date = [&parser, &yesterday](const char *option, QDate *result) {

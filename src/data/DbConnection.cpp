@@ -109,48 +109,68 @@ const SqlDialect &DbConnection::dialect() const
     return SqlDialect::forDriver(m_driver);
 }
 
+QString DbConnection::databaseNameProblem(const QString &driver, const QString &database)
+{
+    const QUrl url(database);
+    if (driver != QLatin1String("QPSQL")
+        || (url.scheme() != QLatin1String("postgresql") && url.scheme() != QLatin1String("postgres")))
+        return QString();
+    // Qt's parser drops a part it cannot read, and libpq would then take its
+    // default or the environment's (PGHOST, PGPORT): another server.
+    // The address is never repeated: it may hold a password.
+    if (!url.isValid())
+        return QStringLiteral("endereço de banco de dados inválido: verifique o servidor (um nome, um endereço IPv4 ou um IPv6 entre"
+                              " colchetes) e a porta (um número de 1 a 65535)");
+    return QString();
+}
+
 void DbConnection::configure(QSqlDatabase &db) const
 {
     const QUrl url(m_database);
     const bool isUri = m_driver == QLatin1String("QPSQL")
         && (url.scheme() == QLatin1String("postgresql") || url.scheme() == QLatin1String("postgres"));
-    // A bounded wait for the server: libpq's connect_timeout; the module's
-    // Oracle driver writes it into the connect string and bounds every round
-    // trip by the call timeout (Qt's QOCI has neither: Oracle's client
-    // settings bound them there).
+    // The items of a libpq URI's query first: the module's limits after
+    // them are the ones libpq keeps, so that no address can lift them.
     QString options;
-    if (m_driver == QLatin1String("QOCI"))
-        options = dialect().connectOptions();
-    if (m_driver == OracleDriver::name())
-        options = oracleOptions();
-    if (m_driver == QLatin1String("QPSQL") && m_connectTimeout > 0)
-        options += QStringLiteral("connect_timeout=%1;").arg(m_connectTimeout);
-    if (m_driver == QLatin1String("QPSQL"))
-        options += waitOptions(m_waitLimits);
-    if (!isUri) {
-        db.setDatabaseName(m_database);
-        db.setHostName(QString());
-        db.setPort(-1);
-    } else {
-        // libpq URI: host, port and database; the query's items become
+    QString userServerOptions;
+    if (isUri) {
+        // host, port and database from the URI; its query's items become
         // connection options ("host" there names a socket folder).
         QString host = url.host();
         for (const auto &item : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
             if (item.first == QLatin1String("host"))
                 host = item.second;
+            else if (item.first == QLatin1String("options"))
+                userServerOptions = item.second;
             else if (item.first != QLatin1String("user") && item.first != QLatin1String("password"))
                 options += connectOption(item.first, item.second) + QLatin1Char(';');
         }
         db.setHostName(host);
         db.setPort(url.port(-1));
         db.setDatabaseName(url.path().mid(1));
+    } else {
+        db.setDatabaseName(m_database);
+        db.setHostName(QString());
+        db.setPort(-1);
     }
+    // A bounded wait for the server: libpq's connect_timeout; the module's
+    // Oracle driver writes it into the connect string and bounds every round
+    // trip by the call timeout (Qt's QOCI has neither: Oracle's client
+    // settings bound them there).
+    if (m_driver == QLatin1String("QOCI"))
+        options += dialect().connectOptions();
+    if (m_driver == OracleDriver::name())
+        options += oracleOptions();
+    if (m_driver == QLatin1String("QPSQL") && m_connectTimeout > 0)
+        options += QStringLiteral("connect_timeout=%1;").arg(m_connectTimeout);
+    if (m_driver == QLatin1String("QPSQL"))
+        options += waitOptions(m_waitLimits, userServerOptions);
     db.setConnectOptions(options);
     db.setUserName(m_user);
     db.setPassword(m_password);
 }
 
-QString DbConnection::waitOptions(const WaitLimits &limits)
+QString DbConnection::waitOptions(const WaitLimits &limits, const QString &userServerOptions)
 {
     // libpq's: TCP keepalives and a user timeout notice a peer that is gone;
     // the server's own limits (set for the session at its start) end a lock
@@ -164,7 +184,10 @@ QString DbConnection::waitOptions(const WaitLimits &limits)
                        .arg(interval)
                        .arg(qint64(limits.deadPeerSeconds) * 1000);
     }
+    // The server's settings the user gave come first: a later "-c" of the same name wins.
     QStringList server;
+    if (!userServerOptions.trimmed().isEmpty())
+        server << userServerOptions.trimmed();
     if (limits.lockSeconds > 0)
         server << QStringLiteral("-c lock_timeout=%1").arg(qint64(limits.lockSeconds) * 1000);
     if (limits.statementSeconds > 0)
@@ -209,6 +232,9 @@ void DbConnection::open()
     // Nothing given must not mean the driver's own defaults (libpq's environment, for one).
     if (m_database.trimmed().isEmpty() || m_user.trimmed().isEmpty())
         throw DbError(QStringLiteral("O banco de dados ou o usuário da conexão não foi informado."));
+    const QString addressProblem = databaseNameProblem(m_driver, m_database);
+    if (!addressProblem.isEmpty())
+        throw DbError(QStringLiteral("Não foi possível conectar: %1.").arg(addressProblem));
     const SqlDialect &d = dialect(); // refuses unsupported drivers before anything else
     Q_UNUSED(d);
     OracleDriver::registerDriver();

@@ -105,7 +105,13 @@ QString PostgresDialect::enableRole(const QString &role, const QString &) const
 // A session-level advisory lock: it outlives the run's commits and goes with the session.
 QString PostgresDialect::takeRunLock() const
 {
-    return QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(hashtext('neogrid.run'), CAST(:empresa AS integer)) THEN 1 ELSE 0 END"
+    // A lock the session holds already is confirmed, not taken twice
+    // (advisory locks stack, and one release must free it): as Oracle's
+    // DBMS_LOCK.REQUEST answers "already own". CASE tries its branches in order.
+    return QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND granted"
+                          " AND pid = pg_backend_pid() AND classid = CAST(hashtext('neogrid.run') AS oid)"
+                          " AND objid = CAST(CAST(:empresa AS integer) AS oid) AND objsubid = 2) THEN 1"
+                          " WHEN pg_try_advisory_lock(hashtext('neogrid.run'), CAST(:empresa AS integer)) THEN 1 ELSE 0 END"
                           " AS livre");
 }
 

@@ -1,6 +1,7 @@
 #include "CompanyRunLock.h"
 
 #include "DbConnection.h"
+#include "DbError.h"
 #include "DbQuery.h"
 #include "ModuleError.h"
 #include "SqlDialect.h"
@@ -20,25 +21,58 @@ CompanyRunLock::CompanyRunLock(DbConnection &connection, int company)
     : m_connection(connection)
     , m_company(company)
 {
-    const SqlDialect &dialect = connection.dialect();
-    DbQuery take(&connection);
+    take();
+    m_session = connection.sessionNumber();
+}
+
+void CompanyRunLock::take()
+{
+    const SqlDialect &dialect = m_connection.dialect();
+    DbQuery take(&m_connection);
     take.setSql({dialect.takeRunLock()});
-    take.paramByName(QStringLiteral("empresa")).setFloat(company);
+    take.paramByName(QStringLiteral("empresa")).setFloat(m_company);
     if (dialect.runLockBusyIsResult()) {
         take.open();
         if (take.field(0).asInteger() != 1)
-            throw busy(company);
-        m_session = connection.sessionNumber();
+            throw busy(m_company);
         return;
     }
     try {
         take.execSql();
     } catch (const ModuleError &e) {
         if (e.message().contains(QLatin1String(SqlDialect::kRunLockBusy)))
-            throw busy(company);
+            throw busy(m_company);
         throw;
     }
-    m_session = connection.sessionNumber();
+}
+
+void CompanyRunLock::confirm(Written written)
+{
+    QString reason;
+    if (m_connection.isOpen() && m_connection.sessionNumber() == m_session) {
+        try {
+            take();
+            if (m_connection.sessionNumber() == m_session)
+                return; // the session that took the lock answers for it
+        } catch (const DbError &e) {
+            reason = QLatin1Char(' ') + e.message(); // lost, and the lock with it
+        }
+    }
+    if (written == Written::Some) {
+        // Another run may have written some of the files meanwhile: the
+        // company fails rather than mix its files with the other run's.
+        m_session = m_connection.sessionNumber();
+        throw ModuleError(QStringLiteral("A sessão de banco de dados que reservava a empresa %1 para esta execução foi perdida"
+                                         " depois dos primeiros arquivos: outra execução pode ter gravado arquivos da empresa"
+                                         " nesse meio-tempo; os arquivos restantes não foram gravados.%2")
+                              .arg(m_company)
+                              .arg(reason));
+    }
+    // Nothing of the company written yet: the lock is taken again on a
+    // session opened anew, unless another run has taken it meanwhile.
+    m_connection.reopenIfLost();
+    take();
+    m_session = m_connection.sessionNumber();
 }
 
 CompanyRunLock::~CompanyRunLock()

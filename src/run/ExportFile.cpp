@@ -19,7 +19,13 @@ bool ExportFile::isAbsoluteFolder(const QString &folder)
 
 QString ExportFile::identity(const QString &path)
 {
-    const QString clean = QDir::cleanPath(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    // The real folder, links and ".." resolved: two folder values that name
+    // the same place are one.
+    QString clean = QDir::cleanPath(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    const QFileInfo file(clean);
+    const QString realFolder = QFileInfo(file.path()).canonicalFilePath();
+    if (!realFolder.isEmpty())
+        clean = realFolder + QLatin1Char('/') + file.fileName();
 #ifdef _WIN32
     return clean.toLower();
 #else
@@ -53,6 +59,12 @@ ExportFile::ExportFile(const QString &path)
     , m_file(m_path)
 {
     m_file.setDirectWriteFallback(false);
+    // The replacement would follow a link at the file's name and write
+    // wherever it points, outside the company's folder: refused, the link
+    // left as it is for whoever made it.
+    if (QFileInfo(m_path).isSymLink())
+        throw IoError(QStringLiteral("Não foi possível criar o arquivo \"%1\". Há um link simbólico com esse nome na pasta, e o arquivo"
+                                     " não é gravado através dele: remova o link.").arg(m_path));
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(QStringLiteral("Não foi possível criar o arquivo"));
     m_pending.reserve(kChunk + 4096);

@@ -46,6 +46,7 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
         std::optional<CompanyRunLock> runLock; // held until the history row is written
         try {
             runLock.emplace(*Q_EmpresaSelecionada.connection(), outcome.codigoEmpresa);
+            m_runLock = &*runLock;
             requireFolder(outcome.folder);
             written.requireUnwritten(filePaths(company), outcome.codigoEmpresa);
             gerar_arquivo_produtos(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Products));
@@ -57,6 +58,7 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
         } catch (const ModuleError &e) {
             outcome.message = QStringLiteral("Erro: ") + singleLine(RunStop::failureText(e));
         }
+        m_runLock = nullptr;
         outcome.files = m_filesOfCompany;
         written.add(outcome.files, outcome.codigoEmpresa);
 
@@ -125,6 +127,8 @@ void TF_IntegracaoNeoGridDataModule::gerar_arquivo_clientes(int codigo_empresa, 
 void TF_IntegracaoNeoGridDataModule::writeFile(const QString &caminho, const QString &arquivo, DbQuery &header, DbQuery &detail)
 {
     const std::unique_ptr<ExportFile> file = fillFile(caminho, arquivo, header, detail);
+    if (m_runLock)
+        m_runLock->confirm(m_filesOfCompany.isEmpty() ? CompanyRunLock::Written::Nothing : CompanyRunLock::Written::Some);
     file->commit();
     m_filesOfCompany << file->path();
 }

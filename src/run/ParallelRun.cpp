@@ -180,6 +180,9 @@ QVector<CompanyOutcome> ParallelRun::commitInOrder(Shared &run, SellOutRunSteps 
                 break;
             }
             try {
+                // Still this run's company, or nothing more is written.
+                run.runLocks[size_t(c)]->confirm(outcome.files.isEmpty() ? CompanyRunLock::Written::Nothing
+                                                                         : CompanyRunLock::Written::Some);
                 result.file->commit();
                 outcome.files << result.file->path();
             } catch (const ModuleError &e) {

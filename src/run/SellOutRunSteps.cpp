@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 namespace {
 
 // Makes the value appended to a line from `start` on what may stand in a
@@ -58,7 +60,11 @@ void SellOutRunSteps::requireFolder(const QString &folder)
     if (folder.trimmed().isEmpty())
         throw IoError(QStringLiteral("Pasta não informada: a empresa não tem pasta para os seus arquivos "
                                      "(informe-a em \"Cominho Arquivos\", nos detalhes da empresa)."));
-    if (!ExportFile::isAbsoluteFolder(folder.trimmed()))
+    const bool control = std::any_of(folder.cbegin(), folder.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (control)
+        throw IoError(QStringLiteral("Pasta inválida: o caminho da pasta contém caracteres de controle (uma tabulação ou uma quebra"
+                                     " de linha) (corrija-o em \"Cominho Arquivos\", nos detalhes da empresa)."));
+    if (!ExportFile::isAbsoluteFolder(folder))
         throw IoError(QStringLiteral("Pasta inválida: \"%1\" não é o caminho completo de uma pasta neste sistema "
                                      "(corrija-a em \"Cominho Arquivos\", nos detalhes da empresa).").arg(folder));
 }
@@ -112,7 +118,10 @@ QVector<SellOutRunSteps::SelectedCompany> SellOutRunSteps::selectCompanies(int c
     for (; !Q_EmpresaSelecionada.eof(); Q_EmpresaSelecionada.next()) {
         SelectedCompany c;
         c.code = int(Q_EmpresaSelecionada.fieldByName(QStringLiteral("codigo_empresa")).asInteger());
-        c.folder = Q_EmpresaSelecionada.fieldByName(QStringLiteral("integracao_neogrid_caminho")).asString();
+        // Blanks around the folder (a space typed before it, a tab pasted
+        // after it) are no part of it: the value checked, written to and
+        // recorded in the history is the trimmed one.
+        c.folder = Q_EmpresaSelecionada.fieldByName(QStringLiteral("integracao_neogrid_caminho")).asString().trimmed();
         for (const char *column : {"nome_arquivo_produtos", "nome_arquivo_cds", "nome_arquivo_estoque", "nome_arquivo_vendas",
                                    "nome_arquivo_clientes"})
             c.fileNames << Q_EmpresaSelecionada.fieldByName(QLatin1String(column)).asString();

@@ -89,6 +89,38 @@ private slots:
         QVERIFY(errorOf([&] { unknownDriver->open(); }).contains(QStringLiteral("Driver de banco de dados 'QFOO' não suportado")));
     }
 
+    // An address's own settings are kept, but never lift the module's limits;
+    // an address whose host or port cannot be read is refused before libpq
+    // could take its defaults (or PGHOST/PGPORT) instead.
+    void addressesCannotLiftTheLimits()
+    {
+        auto c = m_db->connection(false);
+        c->setDatabaseName(m_db->uri()
+                           + QStringLiteral("?options=-c%20lock_timeout%3D600000%20-c%20application_name%3Dda_uri&connect_timeout=3600"));
+        DbConnection::WaitLimits limits;
+        limits.lockSeconds = 2;
+        limits.statementSeconds = 30;
+        c->setWaitLimits(limits);
+        c->setConnectTimeout(5);
+        DbQuery q(c.get());
+        q.setSql({QStringLiteral("select current_setting('lock_timeout') as espera, current_setting('statement_timeout') as limite,"
+                                 " current_setting('application_name') as nome")});
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("ESPERA")).asString(), QStringLiteral("2s"));
+        QCOMPARE(q.fieldByName(QStringLiteral("LIMITE")).asString(), QStringLiteral("30s"));
+        QCOMPARE(q.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("da_uri"));
+        q.close();
+
+        for (const QString &address : {QStringLiteral("postgresql://127.0.0.1:99999/telka"), QStringLiteral("postgresql://127.0.0.1:5x/telka"),
+                                       QStringLiteral("postgresql://[::1:5432/telka")}) {
+            auto bad = m_db->connection(false);
+            bad->setDatabaseName(address);
+            const QString refused = errorOf([&] { bad->open(); });
+            QVERIFY2(refused.startsWith(QStringLiteral("Não foi possível conectar: ")) && refused.contains(QStringLiteral("inválid")),
+                     qPrintable(address + QStringLiteral(": ") + refused));
+        }
+    }
+
     // What the data layer says in its own words, and Qt's driver words before
     // the server's message, are Brazilian Portuguese.
     void ownMessagesArePortuguese()

@@ -109,6 +109,9 @@ private slots:
         QTest::newRow("year minus one") << QStringList{"--to", "-0001-01-01"} << true << "--to '-0001-01-01' não é uma data";
         QTest::newRow("year zero") << QStringList{"--from", "0000-01-01"} << true << "--from '0000-01-01' não é uma data";
         QTest::newRow("company twice") << QStringList{"--company", "1", "--company", "2"} << true << "--company dado mais de uma vez";
+        // An address libpq would read in part, connecting to its default or to PGHOST/PGPORT instead.
+        for (const char *db : {"postgresql://127.0.0.1:99999/telka", "postgresql://127.0.0.1:56123x/telka", "postgresql://[::1:56123/telka"})
+            QTest::newRow(db) << QStringList{"--db", db, "--user", "x"} << false << "--db: endereço de banco de dados inválido";
     }
 
     void badUsage()
@@ -261,8 +264,9 @@ private slots:
         QVERIFY(QDir().mkpath(odd));
         setFolder(123, odd);
         const Result r = run({"--company", "123", "--from", "2024-03-01", "--to", "2024-03-31"});
-        QCOMPARE(r.exitCode, 0);
-        QVERIFY2(r.out.startsWith(QStringLiteral("empresa 123\t%1\tok\n").arg(m_dir.filePath(QStringLiteral("linha^Jquebrada")))),
+        QCOMPARE(r.exitCode, 1); // a folder with a line break is refused, on one line of the report
+        QVERIFY2(r.out.startsWith(QStringLiteral("empresa 123\t%1\tErro: Pasta inválida: o caminho da pasta contém caracteres de controle")
+                                      .arg(m_dir.filePath(QStringLiteral("linha^Jquebrada")))),
                  qPrintable(r.out));
         for (const QString &line : r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             QVERIFY2(line.startsWith(QLatin1String("empresa ")) || line.startsWith(QLatin1String("  ")), qPrintable(line));

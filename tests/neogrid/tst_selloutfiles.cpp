@@ -444,6 +444,83 @@ private slots:
         QCOMPARE(filesIn(folder(123)).size(), 5); // no temporary file left
     }
 
+    // The company's folder setting is the one place its files go: blanks
+    // around the value are no part of it (checked, written and recorded
+    // alike), a control character inside it is refused.
+    void folderValues_data()
+    {
+        QTest::addColumn<QString>("setting"); // %1: the company's folder
+        QTest::addColumn<QString>("refusal"); // empty: the files are written there
+        QTest::newRow("leading blank") << QStringLiteral(" %1") << QString();
+        QTest::newRow("trailing tab") << QStringLiteral("%1\t") << QString();
+        QTest::newRow("blanks around") << QStringLiteral("\t %1 ") << QString();
+        QTest::newRow("tab inside") << QStringLiteral("%1\tx")
+                                    << QStringLiteral("Erro: Pasta inválida: o caminho da pasta contém caracteres de controle");
+        QTest::newRow("line break inside") << QStringLiteral("%1\nx")
+                                           << QStringLiteral("Erro: Pasta inválida: o caminho da pasta contém caracteres de controle");
+    }
+
+    void folderValues()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, refusal);
+        // A folder named as the untrimmed value in the working directory, where a careless write would land.
+        const QString decoy = QDir::current().filePath(setting.arg(folder(7)));
+        const auto removeDecoy = qScopeGuard([&] { QDir(decoy).removeRecursively(); });
+        m_db->adminExec(QStringLiteral("update telka_fis.empresa set integracao_neogrid_caminho = $v$%1$v$ where codigo_empresa = 7")
+                            .arg(setting.arg(folder(7))));
+        const CompanyOutcome outcome = run(7, true).first();
+        if (refusal.isEmpty()) {
+            QVERIFY2(outcome.succeeded(), qPrintable(outcome.message));
+            QCOMPARE(outcome.folder, folder(7));
+            QCOMPARE(filesIn(folder(7)).size(), 5);
+            QCOMPARE(historyRows(QStringLiteral("caminho_arquivos = '%1' and mensagem_integracao is null").arg(folder(7))), 1);
+        } else {
+            QVERIFY2(outcome.message.startsWith(refusal), qPrintable(outcome.message));
+            QCOMPARE(filesIn(folder(7)), QStringList());
+        }
+        QVERIFY(!QFileInfo::exists(decoy));
+    }
+
+    // A link at a file's name is not followed: the file it points to, outside
+    // the folder, stays as it was, and the company says why it failed.
+    void linkAtAFileNameIsNotFollowed()
+    {
+        const QString outside = m_dir->filePath(QStringLiteral("fora.txt"));
+        QFile file(outside);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("intocado");
+        file.close();
+        QVERIFY(QFile::link(outside, QDir(folder(7)).filePath(QStringLiteral("07_ACC_CADPROD_20240331.txt"))));
+        const CompanyOutcome outcome = run(7, true).first();
+        QVERIFY2(outcome.message.contains(QStringLiteral("Há um link simbólico com esse nome na pasta")), qPrintable(outcome.message));
+        QVERIFY(outcome.files.isEmpty());
+        QCOMPARE(fileBytes(outside), QByteArray("intocado"));
+    }
+
+    // Company 12's folder is a link to 123's: one real folder, so the later
+    // company of the run fails as it does when both name the same path.
+    void linkedFolderIsTheFolderItNames()
+    {
+        const QString link = m_dir->filePath(QStringLiteral("doze"));
+        QVERIFY(QFile::link(folder(123), link));
+        m_db->adminExec(QStringLiteral(
+            "insert into telka_fis.empresa (codigo_empresa, cgc, razao_social, utiliza_integracao_neogrid, integracao_neogrid_caminho,"
+            " integracao_neogrid_fornec) values (12, '12.000.000/0001-12', 'Empresa Doze', 1, '%1', 10);"
+            "insert into telka_ven.produto_neogrid values (6, 12, 3, 1);").arg(link));
+        const auto remove = qScopeGuard([this] {
+            m_db->adminExec(QStringLiteral("delete from telka_ven.produto_neogrid where codigo_empresa = 12;"
+                                           "delete from telka_fis.empresa where codigo_empresa = 12;"));
+        });
+        const QVector<CompanyOutcome> outcomes = run(0, true);
+        QCOMPARE(outcomes.size(), 4);
+        QVERIFY2(outcomes.at(2).succeeded(), qPrintable(outcomes.at(2).message));
+        QVERIFY2(outcomes.at(3).message.startsWith(QStringLiteral("Erro: Arquivo já gravado pela empresa 12 nesta execução")),
+                 qPrintable(outcomes.at(3).message));
+        QVERIFY(outcomes.at(3).files.isEmpty());
+        QVERIFY(fileBytes(QDir(folder(123)).filePath(QStringLiteral("12_ACC_CADSITE_20240331.txt"))).contains("Empresa Doze"));
+    }
+
     // One run per company at a time, across sessions: a company whose lock
     // another session holds fails at once, writes nothing and says why in
     // its history row; the other companies run.
@@ -506,6 +583,61 @@ private slots:
             QVERIFY2(o.historyError.isEmpty(), qPrintable(o.historyError));
         }
         QCOMPARE(historyRows(QStringLiteral("mensagem_integracao is null")), 3);
+    }
+
+    // The session holding the run's lock is killed and another run takes
+    // the company meanwhile: this run writes none of the company's files and
+    // says why (with --jobs the main session idles until the commits, so
+    // only the lock's confirmation notices); the other companies run.
+    void companyTakenOverAfterItsLockWasLost_data() { sequentialAndParallel(); }
+
+    void companyTakenOverAfterItsLockWasLost()
+    {
+        QFETCH(int, jobs);
+        DbQuery pidQuery(m_connection.get());
+        pidQuery.setSql({QStringLiteral("select pg_backend_pid() as pid")});
+        pidQuery.open();
+        const int pid = int(pidQuery.field(0).asInteger());
+        pidQuery.close();
+        struct TakeOver : RunObserver
+        {
+            const TestDatabase *db;
+            int pid;
+            bool done = false;
+            void companyStarted(int company, const QString &) override
+            {
+                if (done || company != 7)
+                    return;
+                done = true;
+                db->adminExec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+                while (db->adminValue(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid)).toInt() > 0)
+                    QThread::msleep(10);
+                db->adminExec(QStringLiteral("select pg_advisory_lock(hashtext('neogrid.run'), 7)")); // the other run
+            }
+        } takeOver;
+        takeOver.db = m_db.get();
+        takeOver.pid = pid;
+        const auto release = qScopeGuard([this] { m_db->adminExec(QStringLiteral("select pg_advisory_unlock_all()")); });
+        QVector<CompanyOutcome> outcomes;
+        if (jobs == 1) {
+            TF_IntegracaoNeoGridDataModule module(*m_connection, &m_notices);
+            module.setObserver(&takeOver);
+            outcomes = module.gerar_arquivos(0, m_from, m_to, true);
+        } else {
+            ParallelRun parallel(*m_connection, jobs);
+            parallel.setObserver(&takeOver);
+            outcomes = parallel.run(0, m_from, m_to);
+        }
+        QVERIFY(takeOver.done);
+        QCOMPARE(outcomes.size(), 3);
+        QCOMPARE(outcomes.at(0).codigoEmpresa, 7);
+        QVERIFY2(outcomes.at(0).message.startsWith(QStringLiteral("Erro: ")), qPrintable(outcomes.at(0).message));
+        QVERIFY(outcomes.at(0).files.isEmpty());
+        QCOMPARE(filesIn(folder(7)), QStringList());
+        if (jobs > 1)
+            QVERIFY2(outcomes.at(0).message.contains(QStringLiteral("Outra execução está gerando os arquivos da empresa 7")),
+                     qPrintable(outcomes.at(0).message));
+        QVERIFY2(outcomes.at(1).succeeded() && outcomes.at(2).succeeded(), qPrintable(outcomes.at(1).message + outcomes.at(2).message));
     }
 
     void parallelRunMatchesTheSequentialRun()

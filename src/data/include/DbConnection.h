@@ -76,6 +76,11 @@ public:
     void setStatementTrace(std::function<void(const QString &)> trace);
     void trace(const QString &statement) const;
 
+    /// What is wrong with a database name before any connection is tried
+    /// (a libpq URI whose host or port cannot be read, which libpq would
+    /// replace by its defaults or PGHOST and PGPORT); empty when nothing is.
+    static QString databaseNameProblem(const QString &driver, const QString &database);
+
     // --- state ---------------------------------------------------------------
     /// Opens the connection and runs the after-connect hook; does nothing when open.
     void open();
@@ -172,7 +177,7 @@ private:
     QStringList signature() const;
     /// key='value' for libpq's connection string; refuses what it cannot carry.
     static QString connectOption(const QString &key, const QString &value);
-    static QString waitOptions(const WaitLimits &limits);
+    static QString waitOptions(const WaitLimits &limits, const QString &userServerOptions = QString());
     /// The module's Oracle driver's options: connect and call timeouts.
     QString oracleOptions() const;
     /// The error of a trivial statement on the session: invalid while it answers.

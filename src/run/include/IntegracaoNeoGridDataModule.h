@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVector>
 
+class CompanyRunLock;
 class DbConnection;
 class Notices;
 
@@ -51,4 +52,5 @@ private:
 
     Notices *m_notices;
     QStringList m_filesOfCompany;
+    CompanyRunLock *m_runLock = nullptr; // the company's, while its files are written
 };
