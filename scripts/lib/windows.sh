@@ -20,7 +20,8 @@ win_toolchain_dir() { echo "$WIN_CACHE/$WIN_QT_VERSION-$(win_triple "$1")"; }
 
 # The compilers and Wine from Debian (32-bit Wine needs the i386 architecture).
 ensure_windows_packages() {
-    local a packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix ninja-build qt6-base-dev-tools wine64 xvfb xauth qt6-translations-l10n)
+    local a packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix ninja-build qt6-base-dev-tools wine64 xvfb xauth qt6-translations-l10n
+                      fpc fpc-source fp-utils)
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
         log "adding the i386 architecture (32-bit Wine)"
         dpkg --add-architecture i386
@@ -338,8 +339,52 @@ SQL
         "postgresql://127.0.0.1:$PGPORT/telka" "$NEOGRID_TEST_USER" 3 --faults) \
         || die "$arch: an exception thrown in an entry from Windows was not contained"
 
+    if [ "$arch" = x86_64 ]; then pascal_host_check; fi
     windows_tool_checks "$arch"
     wine_stop
+}
+
+# Free Pascal's runtime units for 64-bit Windows, built once from Debian's
+# fpc-source (it leaves out the generated makefiles, hence fpcmake); a 32-bit
+# Windows program would need an i386 cross compiler, which Debian's sources
+# cannot build.
+ensure_fpc_win64_units() {
+    FPC_UNITS="$WIN_CACHE/fpc-rtl/rtl/units/x86_64-win64"
+    [ -f "$FPC_UNITS/sysutils.ppu" ] && return 0
+    log "building Free Pascal's units for 64-bit Windows (once)"
+    local version src
+    version=$(ls /usr/share/fpcsrc | sort -V | tail -1)
+    src="$WIN_CACHE/fpc-rtl"
+    rm -rf "$src" && mkdir -p "$WIN_CACHE" && cp -r "/usr/share/fpcsrc/$version" "$src"
+    ( cd "$src/rtl" && fpcmake -Tall && (cd win64 && fpcmake -Tall) \
+        && printf 'CPU_DEPS=\nCPU_UNITS=x86 ports cpu\nCPU_UNITS_DEFINED=1\n' >x86_64/makefile.cpu \
+        && make all OS_TARGET=win64 CPU_TARGET=x86_64 FPC=/usr/bin/ppcx64 ) >"$WIN_CACHE/fpc-rtl.log" 2>&1 \
+        || { tail -30 "$WIN_CACHE/fpc-rtl.log" >&2; die "Free Pascal's units for 64-bit Windows did not build"; }
+}
+
+# The Pascal declarations of docs/windows-package.md, compiled as they stand
+# by Free Pascal in Delphi mode into a host that loads the package's DLL from
+# its folder and reads a failed call's message through PAnsiChar and PWideChar.
+pascal_host_check() {
+    local build="$ROOT/build-win-x86_64" dir
+    dir="$build/pascal-host"
+    ensure_fpc_win64_units
+    log "x86_64 Pascal host: the declarations given to the ERP's developers, compiled by Free Pascal in Delphi mode"
+    rm -rf "$dir" && mkdir -p "$dir"
+    # The indented code of the declarations' section, from its "type" to the text after it.
+    awk '/^    type$/ { on = 1 } on && /^[^ ]/ { exit } on { sub(/^    /, ""); print }' "$ROOT/docs/windows-package.md" \
+        >"$dir/neogrid_declarations.inc"
+    grep -q 'procedure DescarregaModuloNeoGrid' "$dir/neogrid_declarations.inc" || die "no Pascal declarations found in docs/windows-package.md"
+    ppcx64 -Twin64 -Mdelphi -Fu"$FPC_UNITS" -Fi"$dir" -FE"$dir" -o"$dir/neogrid-pascal-host.exe" \
+        "$ROOT/tests/windows/pascal_host.pas" >"$dir/compile.log" 2>&1 \
+        || { cat "$dir/compile.log" >&2; die "the Pascal declarations do not compile"; }
+    # No box for the failed call: nobody would answer it here.
+    wine_setenv QT_QPA_PLATFORM offscreen
+    local status=0
+    (cd "$dir" && env -u WINEPATH LC_ALL=$USER_LOCALE NEOGRID_DRIVER=QPSQL timeout 120 "$(win_runner x86_64)" neogrid-pascal-host.exe \
+        "$(wine_path "$build/package")" "postgresql://127.0.0.1:1/telka") || status=$?
+    wine_setenv QT_QPA_PLATFORM ""
+    [ "$status" -eq 0 ] || die "x86_64: the Pascal host failed"
 }
 
 # The command-line tool under Wine: the Linux tool's bytes, drive-letter
