@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
@@ -94,10 +95,12 @@ void DataTableView::fitColumns(int stretchColumn, const QList<int> &freeTextColu
     widenToContents();
 }
 
-void DataTableView::fitColumnsToValues(int widest)
+void DataTableView::fitColumnsToValues()
 {
+    m_fitsToValues = true;
     if (!m_model)
         return;
+    const int widest = std::max(viewport()->width(), 150) * 2 / 3;
     constexpr int kSampledRows = 200; // enough to judge a column; a search may list thousands
     const int rows = std::min(m_model->rowCount(), kSampledRows);
     const QFontMetrics metrics(font());
@@ -160,6 +163,8 @@ void DataTableView::resizeEvent(QResizeEvent *event)
     QTableView::resizeEvent(event);
     if (m_stretchColumn >= 0)
         widenToContents();
+    if (m_fitsToValues && event->size().width() != event->oldSize().width())
+        fitColumnsToValues();
 }
 
 bool DataTableView::showsWholeValues(int column) const

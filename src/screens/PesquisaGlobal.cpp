@@ -21,8 +21,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 TF_PesquisaGlobal7 *F_PesquisaGlobal7 = nullptr;
 TF_PesquisaGlobalXE *F_PesquisaGlobalXE = nullptr;
 
@@ -257,8 +255,8 @@ void TF_PesquisaGlobalXE::presentColumns()
         const bool rowId = DBGrid1->tableModel()->fieldName(i).toUpper() == QLatin1String("ROWID");
         DBGrid1->setColumnHidden(i, rowId);
     }
-    // Names and descriptions whole, up to two thirds of the dialog; the last column takes what is left.
-    DBGrid1->fitColumnsToValues(std::max(width(), 300) * 2 / 3);
+    // Names and descriptions whole, up to two thirds of the grid; the last column takes what is left.
+    DBGrid1->fitColumnsToValues();
 }
 
 TF_PesquisaGlobal7::TF_PesquisaGlobal7(DbConnection &connection, QWidget *parent)

@@ -620,7 +620,11 @@ private slots:
     // its columns' titles whole.
     void folderDialogTexts()
     {
-        QtTexts::install(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+#ifdef NEOGRID_QT_TRANSLATIONS_DIR
+        QVERIFY(QtTexts::install(QStringLiteral(NEOGRID_QT_TRANSLATIONS_DIR))); // the catalogue the package carries
+#else
+        QVERIFY(QtTexts::install(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+#endif
         // The "Tipo" of a folder, as the system's own file manager says it.
 #ifdef Q_OS_WIN
         QCOMPARE(QFileIconProvider().type(QFileInfo(m_dir.path())), QStringLiteral("Pasta de arquivos"));

@@ -313,9 +313,9 @@ private slots:
             int widest = 0;
             for (const QString &name : d.rowsOf(1))
                 widest = std::max(widest, metrics.horizontalAdvance(name));
-            // Whole, or (a display font too wide for the dialog) as wide as a column may be: half the grid and more.
+            // Whole, or (a display font too wide for the dialog) as wide as a column may be: two thirds of the grid.
             const int viewport = d.DBGrid1->viewport()->width();
-            QVERIFY2(header->sectionSize(1) > widest || header->sectionSize(1) >= viewport / 2,
+            QVERIFY2(header->sectionSize(1) > widest || header->sectionSize(1) >= viewport * 2 / 3 - 1,
                      qPrintable(QStringLiteral("%1 <= %2 in %3").arg(header->sectionSize(1)).arg(widest).arg(viewport)));
             QVERIFY(header->sectionSize(0) < header->sectionSize(1)); // a code is not given a name's room
             QVERIFY2(header->length() >= viewport, qPrintable(QStringLiteral("%1 < %2").arg(header->length()).arg(viewport)));

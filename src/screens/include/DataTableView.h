@@ -22,9 +22,10 @@ public:
     /// value elided in the middle, whole in its tool tip.
     void fitColumns(int stretchColumn, const QList<int> &freeTextColumns = {});
     /// Sizes every shown column to its title and its widest value among the
-    /// first rows, up to `widest` pixels; the last column takes the room left.
-    /// For a grid whose columns come from its query (a search's).
-    void fitColumnsToValues(int widest);
+    /// first rows, up to two thirds of the view; the last column takes the
+    /// room left. Again whenever the view's width changes. For a grid whose
+    /// columns come from its query (a search's).
+    void fitColumnsToValues();
     /// True when the column grows to show its values whole.
     bool showsWholeValues(int column) const;
 
@@ -41,4 +42,5 @@ private:
     int m_stretchColumn = -1;
     QList<int> m_freeTextColumns;
     bool m_following = false;
+    bool m_fitsToValues = false;
 };
