@@ -66,18 +66,27 @@ int usageError(const QString &message)
     return 2;
 }
 
-// A text of the report on one line whatever it holds: control characters in
-// caret notation ("^J" for a line break, "^?" for DEL), as `cat -v` shows them.
+// A text of the report on one line, shown as it is stored, whatever it
+// holds: C0 controls in caret notation ("^J" for a line break, "^?" for DEL),
+// as `cat -v` shows them; C1 controls, the Unicode line and paragraph
+// separators and the bidirectional controls (which reorder what a terminal
+// shows after them) as "<U+202E>".
 QString reportText(const QString &text)
 {
     QString shown;
     shown.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
+        const bool c1 = u >= 0x80 && u <= 0x9f;
+        const bool separator = u == 0x2028 || u == 0x2029;
+        const bool bidi = (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069) || u == 0x200e || u == 0x200f
+            || u == 0x061c;
         if (u < 0x20)
             shown += QLatin1Char('^') + QChar(char16_t(u + 0x40));
         else if (u == 0x7f)
             shown += QStringLiteral("^?");
+        else if (c1 || separator || bidi)
+            shown += QStringLiteral("<U+%1>").arg(QString::number(uint(u), 16).toUpper().rightJustified(4, QLatin1Char('0')));
         else
             shown += c;
     }

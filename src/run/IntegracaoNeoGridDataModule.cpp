@@ -1,6 +1,7 @@
 #include "IntegracaoNeoGridDataModule.h"
 
 #include "CompanyRunLock.h"
+#include "FolderPrefixLock.h"
 #include "DbConnection.h"
 #include "ExportFile.h"
 #include "ModuleError.h"
@@ -49,6 +50,7 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
             m_runLock = &*runLock;
             requireFolder(outcome.folder);
             written.requireUnwritten(filePaths(company), outcome.codigoEmpresa);
+            const FolderPrefixLock folderLock(outcome.folder, fileName(FileKind::Products)); // until the last file is committed
             gerar_arquivo_produtos(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Products));
             gerar_arquivo_cds(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Sites));
             gerar_arquivo_estoque(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Stock), data_inicial, data_final);

@@ -3,6 +3,7 @@
 #include "CompanyRunLock.h"
 #include "DbConnection.h"
 #include "ExportFile.h"
+#include "FolderPrefixLock.h"
 #include "GlobalLibrary.h"
 #include "ModuleError.h"
 #include "RunFiles.h"
@@ -17,6 +18,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -173,6 +175,15 @@ QVector<CompanyOutcome> ParallelRun::commitInOrder(Shared &run, SellOutRunSteps 
         } catch (const ModuleError &e) {
             outcome.message = QStringLiteral("Erro: ") + SellOutRunSteps::singleLine(e.message());
         }
+        // Another run writing the same names into the folder (another
+        // process, another machine): nothing of this company is committed.
+        std::optional<FolderPrefixLock> folderLock;
+        try {
+            if (outcome.succeeded())
+                folderLock.emplace(company.folder, company.fileNames.at(0));
+        } catch (const ModuleError &e) {
+            outcome.message = QStringLiteral("Erro: ") + SellOutRunSteps::singleLine(e.message());
+        }
         for (int k = 0; k < kKinds && outcome.succeeded(); ++k) {
             FileResult &result = files[size_t(k)];
             if (!result.file) {
@@ -180,6 +191,9 @@ QVector<CompanyOutcome> ParallelRun::commitInOrder(Shared &run, SellOutRunSteps 
                 break;
             }
             try {
+                // After a stop nothing more is committed: the company being
+                // committed fails with the stop, as a sequential run's would.
+                RunStop::throwIfRequested();
                 // Still this run's company, or nothing more is written.
                 run.runLocks[size_t(c)]->confirm(outcome.files.isEmpty() ? CompanyRunLock::Written::Nothing
                                                                          : CompanyRunLock::Written::Some);
@@ -189,6 +203,7 @@ QVector<CompanyOutcome> ParallelRun::commitInOrder(Shared &run, SellOutRunSteps 
                 outcome.message = QStringLiteral("Erro: ") + SellOutRunSteps::singleLine(e.message());
             }
         }
+        folderLock.reset();
         written.add(outcome.files, outcome.codigoEmpresa);
         for (FileResult &result : files)
             result.file.reset(); // what was not committed goes, its temporary file with it

@@ -270,6 +270,13 @@ private slots:
                  qPrintable(r.out));
         for (const QString &line : r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             QVERIFY2(line.startsWith(QLatin1String("empresa ")) || line.startsWith(QLatin1String("  ")), qPrintable(line));
+
+        // Characters that would reorder or break what a terminal shows after them
+        // are shown by their code (U+0085, a control character, gets the folder refused).
+        setFolder(123, m_dir.filePath(QStringLiteral("a\u202Eb\u2028c\u0085d")));
+        const Result shown = run({"--company", "123", "--from", "2024-03-01", "--to", "2024-03-31"});
+        QVERIFY2(shown.out.startsWith(QStringLiteral("empresa 123\t%1\t").arg(m_dir.filePath(QStringLiteral("a<U+202E>b<U+2028>c<U+0085>d")))),
+                 qPrintable(shown.out));
     }
 
     // A server that stops answering in the middle of a company's files, or

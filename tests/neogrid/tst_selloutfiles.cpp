@@ -11,6 +11,7 @@
 #include "SellOutFixture.h"
 
 #include <QDir>
+#include <QLockFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -442,6 +443,31 @@ private slots:
         QVERIFY(fileBytes(QDir(folder(123)).filePath(QStringLiteral("12_ACC_CADSITE_20240331.txt"))).contains("Empresa Doze"));
         QVERIFY(fileBytes(cadprod).startsWith("H;12.000.000/0001-12;"));
         QCOMPARE(filesIn(folder(123)).size(), 5); // no temporary file left
+    }
+
+    // Another run (another process, another machine on the share) writing
+    // the same prefix into the folder: the company fails at once with
+    // nothing written; once that run is done, the company runs and leaves
+    // no lock file behind.
+    void samePrefixBeingWrittenElsewhereFails_data() { sequentialAndParallel(); }
+
+    void samePrefixBeingWrittenElsewhereFails()
+    {
+        QFETCH(int, jobs);
+        QLockFile other(QDir(folder(7)).filePath(QStringLiteral("neogrid-07.lock")));
+        QVERIFY(other.tryLock(0));
+        const QVector<CompanyOutcome> outcomes = runAll(jobs);
+        QCOMPARE(outcomes.size(), 3);
+        QVERIFY2(outcomes.at(0).message.startsWith(
+                     QStringLiteral("Erro: Outra execução está gravando arquivos com o mesmo prefixo nesta pasta")),
+                 qPrintable(outcomes.at(0).message));
+        QVERIFY(outcomes.at(0).files.isEmpty());
+        QCOMPARE(filesIn(folder(7)), QStringList{QStringLiteral("neogrid-07.lock")});
+        QVERIFY(outcomes.at(1).succeeded() && outcomes.at(2).succeeded());
+
+        other.unlock();
+        QVERIFY(runAll(jobs).first().succeeded());
+        QCOMPARE(filesIn(folder(7)).size(), 5); // the five files, no lock file
     }
 
     // The company's folder setting is the one place its files go: blanks
