@@ -17,11 +17,16 @@ bool ExportFile::isAbsoluteFolder(const QString &folder)
 #endif
 }
 
+QString ExportFile::localPath(const QString &path)
+{
+    return QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
 QString ExportFile::identity(const QString &path)
 {
     // The real folder, links and ".." resolved: two folder values that name
     // the same place are one.
-    QString clean = QDir::cleanPath(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    QString clean = QDir::cleanPath(localPath(path));
     const QFileInfo file(clean);
     const QString realFolder = QFileInfo(file.path()).canonicalFilePath();
     if (!realFolder.isEmpty())
@@ -43,14 +48,6 @@ QString ExportFile::joinPath(const QString &folder, const QString &fileName)
 namespace {
 
 constexpr qsizetype kChunk = 256 * 1024;
-
-// The host stores Windows folders; on this system a backslash separates folders too.
-QString localPath(const QString &path)
-{
-    QString local = path;
-    local.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return local;
-}
 
 } // namespace
 

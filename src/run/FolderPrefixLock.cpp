@@ -6,13 +6,16 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString FolderPrefixLock::lockPath(const QString &folder, const QString &fileName)
+namespace {
+
+// "neogrid-90.lock" in the folder, for the prefix of "90_ACC_CADPROD_….txt".
+QString lockPath(const QString &folder, const QString &fileName)
 {
     const QString prefix = fileName.section(QLatin1Char('_'), 0, 0);
-    const QString local = QString(ExportFile::joinPath(folder, QStringLiteral("neogrid-%1.lock").arg(prefix)))
-                              .replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QDir::cleanPath(local);
+    return QDir::cleanPath(ExportFile::localPath(ExportFile::joinPath(folder, QStringLiteral("neogrid-%1.lock").arg(prefix))));
 }
+
+} // namespace
 
 FolderPrefixLock::FolderPrefixLock(const QString &folder, const QString &fileName)
     : m_lock(lockPath(folder, fileName))
@@ -20,13 +23,14 @@ FolderPrefixLock::FolderPrefixLock(const QString &folder, const QString &fileNam
     // A lock held by a run on another machine stays until that run gives it
     // back (or someone removes the file): never taken over because it is old.
     m_lock.setStaleLockTime(0);
+    const QFileInfo path(lockPath(folder, fileName));
     // A folder that is not there holds no file to protect: the first file's
     // creation fails then, with the system's reason.
-    if (!QFileInfo(QFileInfo(lockPath(folder, fileName)).path()).isDir())
+    if (!QFileInfo(path.path()).isDir())
         return;
     if (m_lock.tryLock(0))
         return;
-    const QString path = QDir::toNativeSeparators(lockPath(folder, fileName));
+    const QString shown = QDir::toNativeSeparators(path.filePath());
     if (m_lock.error() == QLockFile::LockFailedError) {
         qint64 pid = 0;
         QString host;
@@ -36,7 +40,7 @@ FolderPrefixLock::FolderPrefixLock(const QString &folder, const QString &fileNam
                                      " bloqueio \"%3\"); nenhum arquivo foi gravado por esta. Se nenhuma execução estiver em"
                                      " andamento, remova o arquivo de bloqueio.")
                           .arg(pid)
-                          .arg(host.isEmpty() ? QStringLiteral("?") : host, path));
+                          .arg(host.isEmpty() ? QStringLiteral("?") : host, shown));
     }
-    throw IoError(QStringLiteral("Não foi possível criar o arquivo de bloqueio \"%1\" na pasta da empresa.").arg(path));
+    throw IoError(QStringLiteral("Não foi possível criar o arquivo de bloqueio \"%1\" na pasta da empresa.").arg(shown));
 }

@@ -24,9 +24,6 @@ public:
     FolderPrefixLock(const FolderPrefixLock &) = delete;
     FolderPrefixLock &operator=(const FolderPrefixLock &) = delete;
 
-    /// The lock file's path for `fileName`'s prefix in `folder`.
-    static QString lockPath(const QString &folder, const QString &fileName);
-
 private:
     QLockFile m_lock;
 };

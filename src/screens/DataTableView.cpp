@@ -5,11 +5,9 @@
 #include "ScreenSupport.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 
@@ -101,17 +99,9 @@ void DataTableView::fitColumnsToValues()
     if (!m_model)
         return;
     const int widest = std::max(viewport()->width(), 150) * 2 / 3;
-    constexpr int kSampledRows = 200; // enough to judge a column; a search may list thousands
-    const int rows = std::min(m_model->rowCount(), kSampledRows);
-    const QFontMetrics metrics(font());
-    const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + (showGrid() ? 1 : 0) + 4;
     for (int column = 0; column < m_model->columnCount(); ++column) {
-        if (isColumnHidden(column))
-            continue;
-        int width = horizontalHeader()->sectionSizeHint(column);
-        for (int row = 0; row < rows; ++row)
-            width = std::max(width, metrics.horizontalAdvance(m_model->index(row, column).data().toString()) + padding);
-        setColumnWidth(column, std::min(width, widest));
+        if (!isColumnHidden(column))
+            setColumnWidth(column, std::min(std::max(horizontalHeader()->sectionSizeHint(column), sizeHintForColumn(column)), widest));
     }
     horizontalHeader()->setStretchLastSection(true);
 }

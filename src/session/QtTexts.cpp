@@ -25,6 +25,7 @@ const Text kMissing[] = {
     {"QAbstractFileIconProvider", "Unknown", "Desconhecido"},
 };
 
+// Installed above Qt's catalogue: answers only for the texts it has.
 class Supplement : public QTranslator
 {
 public:
@@ -34,22 +35,17 @@ public:
 
     QString translate(const char *context, const char *sourceText, const char *, int) const override
     {
-        return supplement(context, sourceText);
+        if (!context || !sourceText)
+            return QString();
+        for (const Text &text : kMissing) {
+            if (std::strcmp(text.context, context) == 0 && std::strcmp(text.source, sourceText) == 0)
+                return QString::fromUtf8(text.portuguese);
+        }
+        return QString();
     }
 };
 
 } // namespace
-
-QString supplement(const char *context, const char *sourceText)
-{
-    if (!context || !sourceText)
-        return QString();
-    for (const Text &text : kMissing) {
-        if (std::strcmp(text.context, context) == 0 && std::strcmp(text.source, sourceText) == 0)
-            return QString::fromUtf8(text.portuguese);
-    }
-    return QString();
-}
 
 bool install(const QString &folder)
 {

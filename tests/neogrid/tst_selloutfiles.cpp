@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 using namespace SellOutFixture;
@@ -61,6 +62,54 @@ private:
             return run(0, true);
         ParallelRun parallel(*m_connection, jobs);
         return parallel.run(0, m_from, m_to);
+    }
+
+    // Company 12, whose files share the prefix "12" with company 123's, with
+    // its folder at `path`; removed when the returned guard goes.
+    [[nodiscard]] auto withCompanyTwelve(const QString &path)
+    {
+        m_db->adminExec(QStringLiteral(
+            "insert into telka_fis.empresa (codigo_empresa, cgc, razao_social, utiliza_integracao_neogrid, integracao_neogrid_caminho,"
+            " integracao_neogrid_fornec) values (12, '12.000.000/0001-12', 'Empresa Doze', 1, '%1', 10);"
+            "insert into telka_ven.produto_neogrid values (6, 12, 3, 1);").arg(path));
+        return qScopeGuard([this] {
+            m_db->adminExec(QStringLiteral("delete from telka_ven.produto_neogrid where codigo_empresa = 12;"
+                                           "delete from telka_fis.empresa where codigo_empresa = 12;"));
+        });
+    }
+
+    // Kills the run's main session when company `company` (0: the first one)
+    // starts, waits until it is gone, then runs `then`.
+    struct SessionKiller : RunObserver
+    {
+        const TestDatabase *db = nullptr;
+        int pid = 0;
+        int company = 0;
+        std::function<void()> then;
+        bool done = false;
+        void companyStarted(int started, const QString &) override
+        {
+            if (done || (company != 0 && started != company))
+                return;
+            done = true;
+            db->adminExec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+            while (db->adminValue(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid)).toInt() > 0)
+                QThread::msleep(10);
+            if (then)
+                then();
+        }
+    };
+
+    SessionKiller mainSessionKiller(int company = 0)
+    {
+        DbQuery pidQuery(m_connection.get());
+        pidQuery.setSql({QStringLiteral("select pg_backend_pid() as pid")});
+        pidQuery.open();
+        SessionKiller killer;
+        killer.db = m_db.get();
+        killer.pid = int(pidQuery.field(0).asInteger());
+        killer.company = company;
+        return killer;
     }
 
     static void sequentialAndParallel()
@@ -422,14 +471,7 @@ private slots:
     void filesOfAnotherCompanyOfTheRunAreNotOverwritten()
     {
         QFETCH(int, jobs);
-        m_db->adminExec(QStringLiteral(
-            "insert into telka_fis.empresa (codigo_empresa, cgc, razao_social, utiliza_integracao_neogrid, integracao_neogrid_caminho,"
-            " integracao_neogrid_fornec) values (12, '12.000.000/0001-12', 'Empresa Doze', 1, '%1', 10);"
-            "insert into telka_ven.produto_neogrid values (6, 12, 3, 1);").arg(folder(123)));
-        const auto remove = qScopeGuard([this] {
-            m_db->adminExec(QStringLiteral("delete from telka_ven.produto_neogrid where codigo_empresa = 12;"
-                                           "delete from telka_fis.empresa where codigo_empresa = 12;"));
-        });
+        const auto remove = withCompanyTwelve(folder(123));
         const QVector<CompanyOutcome> outcomes = runAll(jobs);
         QCOMPARE(outcomes.size(), 4);
         QCOMPARE(outcomes.at(2).codigoEmpresa, 12);
@@ -530,14 +572,7 @@ private slots:
     {
         const QString link = m_dir->filePath(QStringLiteral("doze"));
         QVERIFY(QFile::link(folder(123), link));
-        m_db->adminExec(QStringLiteral(
-            "insert into telka_fis.empresa (codigo_empresa, cgc, razao_social, utiliza_integracao_neogrid, integracao_neogrid_caminho,"
-            " integracao_neogrid_fornec) values (12, '12.000.000/0001-12', 'Empresa Doze', 1, '%1', 10);"
-            "insert into telka_ven.produto_neogrid values (6, 12, 3, 1);").arg(link));
-        const auto remove = qScopeGuard([this] {
-            m_db->adminExec(QStringLiteral("delete from telka_ven.produto_neogrid where codigo_empresa = 12;"
-                                           "delete from telka_fis.empresa where codigo_empresa = 12;"));
-        });
+        const auto remove = withCompanyTwelve(link);
         const QVector<CompanyOutcome> outcomes = run(0, true);
         QCOMPARE(outcomes.size(), 4);
         QVERIFY2(outcomes.at(2).succeeded(), qPrintable(outcomes.at(2).message));
@@ -577,28 +612,7 @@ private slots:
     // meanwhile, it is opened again for the history rows, which are all written.
     void parallelRunReopensItsLostMainSession()
     {
-        DbQuery pidQuery(m_connection.get());
-        pidQuery.setSql({QStringLiteral("select pg_backend_pid() as pid")});
-        pidQuery.open();
-        const int pid = int(pidQuery.field(0).asInteger());
-        pidQuery.close();
-        struct Killer : RunObserver
-        {
-            const TestDatabase *db;
-            int pid;
-            bool done = false;
-            void companyStarted(int, const QString &) override
-            {
-                if (done)
-                    return;
-                done = true;
-                db->adminExec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
-                while (db->adminValue(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid)).toInt() > 0)
-                    QThread::msleep(10);
-            }
-        } killer;
-        killer.db = m_db.get();
-        killer.pid = pid;
+        SessionKiller killer = mainSessionKiller();
         ParallelRun parallel(*m_connection, 2);
         parallel.setObserver(&killer);
         const QVector<CompanyOutcome> outcomes = parallel.run(0, m_from, m_to);
@@ -620,29 +634,8 @@ private slots:
     void companyTakenOverAfterItsLockWasLost()
     {
         QFETCH(int, jobs);
-        DbQuery pidQuery(m_connection.get());
-        pidQuery.setSql({QStringLiteral("select pg_backend_pid() as pid")});
-        pidQuery.open();
-        const int pid = int(pidQuery.field(0).asInteger());
-        pidQuery.close();
-        struct TakeOver : RunObserver
-        {
-            const TestDatabase *db;
-            int pid;
-            bool done = false;
-            void companyStarted(int company, const QString &) override
-            {
-                if (done || company != 7)
-                    return;
-                done = true;
-                db->adminExec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
-                while (db->adminValue(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid)).toInt() > 0)
-                    QThread::msleep(10);
-                db->adminExec(QStringLiteral("select pg_advisory_lock(hashtext('neogrid.run'), 7)")); // the other run
-            }
-        } takeOver;
-        takeOver.db = m_db.get();
-        takeOver.pid = pid;
+        SessionKiller takeOver = mainSessionKiller(7);
+        takeOver.then = [this] { m_db->adminExec(QStringLiteral("select pg_advisory_lock(hashtext('neogrid.run'), 7)")); }; // the other run
         const auto release = qScopeGuard([this] { m_db->adminExec(QStringLiteral("select pg_advisory_unlock_all()")); });
         QVector<CompanyOutcome> outcomes;
         if (jobs == 1) {

@@ -475,41 +475,63 @@ static void *resolve(HMODULE library, const char *name)
     return f;
 }
 
+/* The module's exports, loaded as the ERP loads them: LoadLibrary of the
+ * full path, then GetProcAddress of each name. */
+struct Module {
+    HMODULE library;
+    DBSyncXEFunction dbSync;
+    SetEmpresaFunction setEmpresa;
+    ExFIntegracaoNeoGridReridediFunction showConsole;
+    LibExitFunction libExit;
+    NeoGridLastErrorFunction lastError;
+    NeoGridLastErrorWFunction lastErrorWide;
+};
+
+/* 1 with every export resolved; 0 (a failure said) otherwise. */
+static int loadModule(const wchar_t *modulePath, struct Module *m)
+{
+    memset(m, 0, sizeof *m);
+    m->library = LoadLibraryW(modulePath);
+    if (!m->library) {
+        printf("FAIL LoadLibrary: Windows error %lu\n", GetLastError());
+        ++g_failures;
+        return 0;
+    }
+    m->dbSync = (DBSyncXEFunction)resolve(m->library, "DBSyncXE");
+    m->setEmpresa = (SetEmpresaFunction)resolve(m->library, "SetEmpresa");
+    m->showConsole = (ExFIntegracaoNeoGridReridediFunction)resolve(m->library, "Ex_F_IntegracaoNeoGridReridedi");
+    m->libExit = (LibExitFunction)resolve(m->library, "LibExit");
+    m->lastError = (NeoGridLastErrorFunction)resolve(m->library, "NeoGridLastError");
+    m->lastErrorWide = (NeoGridLastErrorWFunction)resolve(m->library, "NeoGridLastErrorW");
+    return m->dbSync && m->setEmpresa && m->showConsole && m->libExit && m->lastError && m->lastErrorWide;
+}
+
 /* A loader whose module is not beside it: clear errors, nothing else. */
 static int missingModule(const wchar_t *modulePath)
 {
     setHostWords();
-    HMODULE library = LoadLibraryW(modulePath);
-    if (!library) {
-        printf("FAIL LoadLibrary: Windows error %lu\n", GetLastError());
+    struct Module m;
+    if (!loadModule(modulePath, &m))
         return 1;
-    }
-    DBSyncXEFunction dbSync = (DBSyncXEFunction)resolve(library, "DBSyncXE");
-    SetEmpresaFunction setEmpresa = (SetEmpresaFunction)resolve(library, "SetEmpresa");
-    LibExitFunction libExit = (LibExitFunction)resolve(library, "LibExit");
-    NeoGridLastErrorFunction lastError = (NeoGridLastErrorFunction)resolve(library, "NeoGridLastError");
-    NeoGridLastErrorWFunction lastErrorWide = (NeoGridLastErrorWFunction)resolve(library, "NeoGridLastErrorW");
-    if (!dbSync || !setEmpresa || !libExit || !lastError || !lastErrorWide)
-        return 1;
-    dbSync(0, 0, "SERVER NAME=x\r\n");
+    m.dbSync(0, 0, "SERVER NAME=x\r\n");
     checkWords("DBSyncXE");
-    const char *message = lastError();
+    const char *message = m.lastError();
     printf("     DBSyncXE: %s\n", message ? message : "(no error)");
     check(message && strstr(message, "neogrid_reridedi_qt.dll") && strstr(message, "erro 126"),
           "DBSyncXE fails naming the missing module and the Windows error");
     /* A Pascal PAnsiChar is read in the ANSI code page (Windows-1252 here): "Não", not UTF-8's "NÃ£o". */
     check(message && strstr(message, "N\xE3o foi poss\xEDvel carregar") != NULL,
           "NeoGridLastError gives the message in the ANSI code page (Windows-1252)");
-    const NeoGridWideChar *wide = lastErrorWide();
+    const NeoGridWideChar *wide = m.lastErrorWide();
     check(wide && wcsstr(wide, L"N\u00e3o foi poss\u00edvel carregar") && wcsstr(wide, L"neogrid_reridedi_qt.dll"),
           "NeoGridLastErrorW gives the same message exactly in UTF-16");
-    setEmpresa(1);
+    m.setEmpresa(1);
     checkWords("SetEmpresa");
-    check(lastError() != NULL, "SetEmpresa fails too");
-    libExit();
+    check(m.lastError() != NULL, "SetEmpresa fails too");
+    m.libExit();
     checkWords("LibExit");
-    check(lastError() == NULL, "LibExit has nothing to free");
-    check(FreeLibrary(library), "FreeLibrary");
+    check(m.lastError() == NULL, "LibExit has nothing to free");
+    check(FreeLibrary(m.library), "FreeLibrary");
     printf("%s\n", g_failures ? "FAILED" : "PASSED");
     return g_failures ? 1 : 0;
 }
@@ -537,38 +559,27 @@ static int consoleGone(void)
 static int injectedFaults(const wchar_t *modulePath, const char *block, double company)
 {
     setHostWords();
-    HMODULE library = LoadLibraryW(modulePath);
-    if (!library) {
-        printf("FAIL LoadLibrary: Windows error %lu\n", GetLastError());
-        return 1;
-    }
-    DBSyncXEFunction dbSync = (DBSyncXEFunction)resolve(library, "DBSyncXE");
-    SetEmpresaFunction setEmpresa = (SetEmpresaFunction)resolve(library, "SetEmpresa");
-    ExFIntegracaoNeoGridReridediFunction showConsole =
-        (ExFIntegracaoNeoGridReridediFunction)resolve(library, "Ex_F_IntegracaoNeoGridReridedi");
-    LibExitFunction libExit = (LibExitFunction)resolve(library, "LibExit");
-    NeoGridLastErrorFunction lastError = (NeoGridLastErrorFunction)resolve(library, "NeoGridLastError");
-    NeoGridLastErrorWFunction lastErrorWide = (NeoGridLastErrorWFunction)resolve(library, "NeoGridLastErrorW");
-    if (!dbSync || !setEmpresa || !showConsole || !libExit || !lastError || !lastErrorWide)
+    struct Module m;
+    if (!loadModule(modulePath, &m))
         return 1;
 
     injectFault(L"export");
-    dbSync(0, 0, block);
-    checkInjectedFault(lastErrorWide, "DBSyncXE");
-    setEmpresa(company);
-    checkInjectedFault(lastErrorWide, "SetEmpresa");
-    showConsole(0, 1);
-    checkInjectedFault(lastErrorWide, "Ex_F_IntegracaoNeoGridReridedi");
-    libExit();
-    checkInjectedFault(lastErrorWide, "LibExit");
+    m.dbSync(0, 0, block);
+    checkInjectedFault(m.lastErrorWide, "DBSyncXE");
+    m.setEmpresa(company);
+    checkInjectedFault(m.lastErrorWide, "SetEmpresa");
+    m.showConsole(0, 1);
+    checkInjectedFault(m.lastErrorWide, "Ex_F_IntegracaoNeoGridReridedi");
+    m.libExit();
+    checkInjectedFault(m.lastErrorWide, "LibExit");
     injectFault(NULL);
 
-    dbSync(0, 0, block);
-    checkNoError(lastError, "DBSyncXE, nothing injected");
-    setEmpresa(company);
-    checkNoError(lastError, "SetEmpresa, nothing injected");
-    showConsole(0, 0);
-    checkNoError(lastError, "Ex_F_IntegracaoNeoGridReridedi modeless, nothing injected");
+    m.dbSync(0, 0, block);
+    checkNoError(m.lastError, "DBSyncXE, nothing injected");
+    m.setEmpresa(company);
+    checkNoError(m.lastError, "SetEmpresa, nothing injected");
+    m.showConsole(0, 0);
+    checkNoError(m.lastError, "Ex_F_IntegracaoNeoGridReridedi modeless, nothing injected");
     g_console = findWindow(kConsoleTitle);
     check(g_console != NULL, "the modeless console is shown");
 
@@ -603,10 +614,10 @@ static int injectedFaults(const wchar_t *modulePath, const char *block, double c
         PostMessageW(g_console, WM_CLOSE, 0, 0);
         runHostLoop(consoleGone, 30000, "the console closed on the host's loop after the faults");
     }
-    libExit();
-    checkNoError(lastError, "LibExit");
+    m.libExit();
+    checkNoError(m.lastError, "LibExit");
     check(qtWindowsLeft() == 0, "no window of the module left after LibExit");
-    check(FreeLibrary(library), "FreeLibrary");
+    check(FreeLibrary(m.library), "FreeLibrary");
     checkWords("FreeLibrary");
     printf("%s\n", g_failures ? "FAILED" : "PASSED");
     return g_failures ? 1 : 0;
@@ -658,31 +669,21 @@ int main(void)
 
     for (int round = 1; round <= 2; ++round) {
         printf("-- round %d\n", round);
-        HMODULE library = LoadLibraryW(modulePath);
-        if (!library) {
-            printf("FAIL LoadLibrary: Windows error %lu\n", GetLastError());
+        struct Module m;
+        if (!loadModule(modulePath, &m))
             return 1;
-        }
         checkWords("LoadLibrary");
-        DBSyncXEFunction dbSync = (DBSyncXEFunction)resolve(library, "DBSyncXE");
-        SetEmpresaFunction setEmpresa = (SetEmpresaFunction)resolve(library, "SetEmpresa");
-        ExFIntegracaoNeoGridReridediFunction showConsole =
-            (ExFIntegracaoNeoGridReridediFunction)resolve(library, "Ex_F_IntegracaoNeoGridReridedi");
-        LibExitFunction libExit = (LibExitFunction)resolve(library, "LibExit");
-        NeoGridLastErrorFunction lastError = (NeoGridLastErrorFunction)resolve(library, "NeoGridLastError");
-        if (!dbSync || !setEmpresa || !showConsole || !libExit || !lastError)
-            return 1;
 
-        dbSync(0, 0, block);
-        checkNoError(lastError, "DBSyncXE");
-        setEmpresa(company);
-        checkNoError(lastError, "SetEmpresa");
+        m.dbSync(0, 0, block);
+        checkNoError(m.lastError, "DBSyncXE");
+        m.setEmpresa(company);
+        checkNoError(m.lastError, "SetEmpresa");
 
         if (round == 1) {
             const ULONGLONG started = GetTickCount64();
-            showConsole(0, 0);
+            m.showConsole(0, 0);
             const ULONGLONG took = GetTickCount64() - started;
-            checkNoError(lastError, "Ex_F_IntegracaoNeoGridReridedi modeless");
+            checkNoError(m.lastError, "Ex_F_IntegracaoNeoGridReridedi modeless");
             g_console = findWindow(kConsoleTitle);
             printf("     the modeless call returned in %llu ms\n", took);
             check(g_console != NULL, "the modeless console is shown when the call returns");
@@ -696,12 +697,12 @@ int main(void)
             }
 
             SetForegroundWindow(g_hostWindow);
-            g_libExit = libExit;
-            g_dbSync = dbSync;
-            g_lastErrorWide = (NeoGridLastErrorWFunction)resolve(library, "NeoGridLastErrorW");
+            g_libExit = m.libExit;
+            g_dbSync = m.dbSync;
+            g_lastErrorWide = m.lastErrorWide;
             SetTimer(g_hostWindow, 1, 200, closeModalConsole);
-            showConsole(0, 1);
-            checkNoError(lastError, "Ex_F_IntegracaoNeoGridReridedi modal, closed by the host's timer");
+            m.showConsole(0, 1);
+            checkNoError(m.lastError, "Ex_F_IntegracaoNeoGridReridedi modal, closed by the host's timer");
             check(IsWindowEnabled(g_hostWindow), "the host's window is enabled again once the modal console closed");
             check(IsWindowEnabled(g_otherWindow), "the host's other window is enabled again");
             check(GetForegroundWindow() == g_hostWindow, "the host's window is active again");
@@ -710,8 +711,8 @@ int main(void)
             /* WM_QUIT inside the module's loop: the console closes and the quit reaches the host's loop. */
             SetForegroundWindow(g_hostWindow);
             SetTimer(g_hostWindow, 3, 200, quitDuringModalConsole);
-            showConsole(0, 1);
-            checkNoError(lastError, "Ex_F_IntegracaoNeoGridReridedi modal, the ERP closing meanwhile");
+            m.showConsole(0, 1);
+            checkNoError(m.lastError, "Ex_F_IntegracaoNeoGridReridedi modal, the ERP closing meanwhile");
             KillTimer(g_hostWindow, 3);
             MSG quit;
             const BOOL quitPosted = PeekMessageW(&quit, NULL, WM_QUIT, WM_QUIT, PM_REMOVE);
@@ -725,8 +726,8 @@ int main(void)
             g_keysForQtInHostLoop = 0;
             g_keysTakenByTheForm = 0;
             SetForegroundWindow(g_hostWindow);
-            showConsole(0, 0);
-            checkNoError(lastError, "Ex_F_IntegracaoNeoGridReridedi modeless, VCL-like loop");
+            m.showConsole(0, 0);
+            checkNoError(m.lastError, "Ex_F_IntegracaoNeoGridReridedi modeless, VCL-like loop");
             g_console = findWindow(kConsoleTitle);
             check(g_console != NULL, "the modeless console is shown");
             if (g_console) {
@@ -741,10 +742,10 @@ int main(void)
             g_vclLoop = 0;
         }
 
-        libExit();
-        checkNoError(lastError, "LibExit");
+        m.libExit();
+        checkNoError(m.lastError, "LibExit");
         check(qtWindowsLeft() == 0, "no window of the module left after LibExit");
-        check(FreeLibrary(library), "FreeLibrary");
+        check(FreeLibrary(m.library), "FreeLibrary");
         checkWords("FreeLibrary");
     }
 

@@ -21,6 +21,9 @@ public:
     /// on Windows a drive letter ("C:\\") or a network share ("\\\\server\\share"),
     /// elsewhere a path from the root.
     static bool isAbsoluteFolder(const QString &folder);
+    /// `path` as this system spells it: the host stores Windows folders, and
+    /// a backslash separates folders here too.
+    static QString localPath(const QString &path);
     /// One text per file whatever the spelling of its path: separators, "."
     /// and "..", and on Windows letter case.
     static QString identity(const QString &path);

@@ -21,8 +21,8 @@ public:
     /// a free-text column (a path) grows to its title only and shows a long
     /// value elided in the middle, whole in its tool tip.
     void fitColumns(int stretchColumn, const QList<int> &freeTextColumns = {});
-    /// Sizes every shown column to its title and its widest value among the
-    /// first rows, up to two thirds of the view; the last column takes the
+    /// Sizes every shown column to its title and its widest value (the rows
+    /// in view once shown), up to two thirds of the view; the last column takes the
     /// room left. Again whenever the view's width changes. For a grid whose
     /// columns come from its query (a search's).
     void fitColumnsToValues();

@@ -13,8 +13,4 @@ namespace QtTexts {
 /// (Qt's texts then stay in English; the supplement is installed anyway).
 bool install(const QString &folder);
 
-/// The supplement alone: the translation of `sourceText` in `context`, or
-/// an empty text when the supplement has none.
-QString supplement(const char *context, const char *sourceText);
-
 } // namespace QtTexts
