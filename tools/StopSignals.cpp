@@ -34,6 +34,12 @@ BOOL WINAPI onConsoleEvent(DWORD event)
 
 extern "C" void onSignal(int signal)
 {
+    if (StopRequest::requested()) {
+        // A second stop, of either kind, ends the process at once, as the signal's default does.
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+        return;
+    }
     StopRequest::request(signal);
 }
 
@@ -43,13 +49,14 @@ extern "C" void onSignal(int signal)
 
 void install()
 {
+    StopRequest::listen();
 #ifdef _WIN32
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 #else
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_RESETHAND; // the second signal ends the process
+    action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 #endif

@@ -4,7 +4,8 @@
 // console's Ctrl+C, Ctrl+Break, closing, log-off and shut-down) ask the run
 // to stop (StopRequest) instead of ending the process at once, so that the
 // statements are cancelled, what was not committed is discarded and the
-// history rows are written. A second signal ends the process at once. One
+// history rows are written; a connection being made gives up within a
+// tenth of a second. A second signal, of either kind, ends the process at once. One
 // implementation per platform in StopSignals.cpp.
 namespace StopSignals {
 

@@ -301,17 +301,25 @@ int main(int argc, char *argv[])
 
         TerminalProgress progress(Terminal::isTerminal(stderr));
         QVector<CompanyOutcome> outcomes;
+        bool interrupted = false;
         if (jobs > 1) {
             ParallelRun run(connection, jobs);
             run.setObserver(&progress);
             outcomes = run.run(company, from, to);
+            interrupted = run.interrupted();
         } else {
             TF_IntegracaoNeoGridDataModule run(connection, nullptr);
             run.setObserver(&progress);
             outcomes = run.gerar_arquivos(company, from, to, true);
+            interrupted = run.interrupted();
         }
-        if (RunStop::requested())
+        if (interrupted)
             return stopped();
+        if (RunStop::requested()) {
+            // Everything was written and recorded: the exit says what the history says.
+            err() << "neogrid-export: " << RunStop::arrivedAfterTheEnd() << "\n";
+            err().flush();
+        }
         if (outcomes.isEmpty() && company != 0) {
             // A company named on the command line that runs nothing is a failure a scheduler must see.
             err() << "neogrid-export: a empresa " << company

@@ -3,10 +3,12 @@
 #include "DbError.h"
 #include "DbQuery.h"
 #include "DriverWording.h"
+#include "LibpqConnectWait.h"
 #include "LibpqHandle.h"
 #include "OracleDriver.h"
 #include "ServerWaitWatch.h"
 #include "SqlDialect.h"
+#include "StopRequest.h"
 
 #include <QAtomicInt>
 #include <QRegularExpression>
@@ -209,6 +211,27 @@ QString DbConnection::oracleOptions() const
     return options;
 }
 
+QByteArray DbConnection::qpsqlConnectString(const QSqlDatabase &db)
+{
+    // As Qt's QPSQL composes it from the same settings, so that both connects reach the same server.
+    QString text;
+    auto add = [&text](const char *key, QString value) {
+        if (value.isEmpty())
+            return;
+        value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        value.replace(QLatin1Char('\''), QLatin1String("\\'"));
+        text += QStringLiteral(" %1='%2'").arg(QLatin1String(key), value);
+    };
+    add("host", db.hostName());
+    add("dbname", db.databaseName());
+    add("user", db.userName());
+    add("password", db.password());
+    add("port", db.port() != -1 ? QString::number(db.port()) : QString());
+    if (!db.connectOptions().isEmpty())
+        text += QLatin1Char(' ') + QString(db.connectOptions()).replace(QLatin1Char(';'), QLatin1Char(' '));
+    return text.toLocal8Bit();
+}
+
 QString DbConnection::connectOption(const QString &key, const QString &value)
 {
     // libpq's syntax: a plain keyword, the value in single quotes with \ and ' escaped.
@@ -249,19 +272,35 @@ void DbConnection::open()
     QSqlDatabase db = QSqlDatabase::contains(m_connectionName) ? QSqlDatabase::database(m_connectionName, false)
                                                                : QSqlDatabase::addDatabase(m_driver, m_connectionName);
     configure(db);
-    if (!db.open()) {
-        // The module's own sentence first, then what the database client said.
-        const QSqlError failure = db.lastError();
-        const DbError error(DriverWording::whyConnectionFailed(failure.nativeErrorCode(), failure.databaseText())
-                            + DbError::fromSql(failure).message());
+    // The module's own sentence first, then what the database client said.
+    auto connectionFailure = [&db](const QSqlError &failure) {
         db.setPassword(QString());
-        throw error;
+        return DbError(DriverWording::whyConnectionFailed(failure.nativeErrorCode(), failure.databaseText())
+                       + DbError::fromSql(failure).message());
+    };
+    if (m_driver == QLatin1String("QPSQL") && StopRequest::listening() && m_stopShields == 0) {
+        switch (LibpqConnectWait::reach(qpsqlConnectString(db), m_connectTimeout)) {
+        case LibpqConnectWait::Outcome::Stopped:
+            db.setPassword(QString());
+            throw DbError(QStringLiteral("Conexão interrompida: o processo foi chamado a parar enquanto se conectava ao banco de dados."));
+        case LibpqConnectWait::Outcome::TimedOut:
+            // As libpq says it when its own connect timeout runs out.
+            throw connectionFailure(QSqlError(QStringLiteral("QPSQL: Unable to connect"), QStringLiteral("timeout expired"),
+                                              QSqlError::ConnectionError));
+        case LibpqConnectWait::Outcome::Reached:
+        case LibpqConnectWait::Outcome::Failed:
+            break; // the driver's connect says why it fails
+        }
     }
+    if (!db.open())
+        throw connectionFailure(db.lastError());
     db.setPassword(QString()); // the connection keeps it; Qt's copy is not needed once open
     if (pg_conn *session = libpqConnection(db))
         m_watch = ServerWaitWatch::forLibpq(session, serverWaitSeconds());
     else if (dpiConn *session = OracleDriver::connectionHandle(db))
         m_watch = ServerWaitWatch::forOracle(session, serverWaitSeconds());
+    if (m_watch)
+        m_watch->setShieldedFromStops(m_stopShields > 0);
     m_openedWith = signature();
     ++m_sessionNumber;
     m_inTransaction = false;
@@ -333,6 +372,19 @@ DbConnection::WaitMark::~WaitMark()
 {
     if (watch)
         watch->end();
+}
+
+DbConnection::StopShield::StopShield(DbConnection &connection)
+    : m_connection(connection)
+{
+    if (++m_connection.m_stopShields == 1 && m_connection.m_watch)
+        m_connection.m_watch->setShieldedFromStops(true);
+}
+
+DbConnection::StopShield::~StopShield()
+{
+    if (--m_connection.m_stopShields == 0 && m_connection.m_watch)
+        m_connection.m_watch->setShieldedFromStops(false);
 }
 
 void DbConnection::throwIfStalled() const

@@ -1,7 +1,7 @@
 #include "ServerWaitWatch.h"
 
 #include "OracleDriver.h"
-#include "SocketInterrupt.h"
+#include "Sockets.h"
 #include "StopRequest.h"
 
 #include <libpq-fe.h>
@@ -73,7 +73,7 @@ void ServerWaitWatch::watch()
         const unsigned stops = StopRequest::generation();
         if (stops != seenStops) {
             seenStops = stops;
-            if (waiting)
+            if (waiting && !m_shielded.load())
                 m_cancel();
         }
         if (waiting && m_limitSeconds > 0 && !m_stalled.load() && now - seenSince >= std::chrono::seconds(m_limitSeconds)) {

@@ -42,6 +42,8 @@ public:
     void begin() noexcept { m_mark.store((++m_waits << 1) | 1, std::memory_order_relaxed); }
     void end() noexcept { m_mark.store(m_waits << 1, std::memory_order_relaxed); }
 
+    /// Stop requests pass by while shielded (the wait limit still holds).
+    void setShieldedFromStops(bool on) noexcept { m_shielded.store(on); }
     /// True once a wait outlasted the limit and the socket was shut.
     bool stalled() const noexcept { return m_stalled.load(); }
     int limitSeconds() const { return m_limitSeconds; }
@@ -55,6 +57,7 @@ private:
     std::uint64_t m_waits = 0;                // the session's thread only
     std::atomic<std::uint64_t> m_mark{0};     // the current wait's number, times two, plus one while waiting
     std::atomic<bool> m_stalled{false};
+    std::atomic<bool> m_shielded{false};
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_quit = false;

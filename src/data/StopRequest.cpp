@@ -7,11 +7,22 @@ namespace {
 // Lock-free atomics: what a signal handler may store to.
 std::atomic<int> g_signal{0};
 std::atomic<unsigned> g_generation{0};
+std::atomic<bool> g_listening{false};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free);
 
 } // namespace
 
 namespace StopRequest {
+
+void listen() noexcept
+{
+    g_listening.store(true);
+}
+
+bool listening() noexcept
+{
+    return g_listening.load();
+}
 
 void request(int signal) noexcept
 {

@@ -34,8 +34,10 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
     RunFiles written;
     // Read the companies first: the writers need the connection for themselves.
     for (const SelectedCompany &company : selectCompanies(codigo_empresa, data_final)) {
-        if (RunStop::requested())
+        if (RunStop::requested()) {
+            m_interrupted = true;
             break; // the companies after a stop do not start
+        }
         CompanyOutcome outcome;
         outcome.codigoEmpresa = company.code;
         outcome.folder = company.folder;
@@ -59,6 +61,7 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
             outcome.message.clear();
         } catch (const ModuleError &e) {
             outcome.message = QStringLiteral("Erro: ") + singleLine(RunStop::failureText(e));
+            m_interrupted = m_interrupted || RunStop::requested();
         }
         m_runLock = nullptr;
         outcome.files = m_filesOfCompany;

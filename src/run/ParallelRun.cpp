@@ -161,8 +161,10 @@ QVector<CompanyOutcome> ParallelRun::commitInOrder(Shared &run, SellOutRunSteps 
             });
         }
         // A company none of whose files began before a stop does not start, as in a sequential run.
-        if (std::all_of(files.begin(), files.end(), [](const FileResult &r) { return r.notStarted; }))
+        if (std::all_of(files.begin(), files.end(), [](const FileResult &r) { return r.notStarted; })) {
+            m_interrupted = true;
             continue;
+        }
         CompanyOutcome outcome;
         outcome.codigoEmpresa = company.code;
         outcome.folder = company.folder;
@@ -204,6 +206,7 @@ QVector<CompanyOutcome> ParallelRun::commitInOrder(Shared &run, SellOutRunSteps 
             }
         }
         folderLock.reset();
+        m_interrupted = m_interrupted || (!outcome.succeeded() && RunStop::requested());
         written.add(outcome.files, outcome.codigoEmpresa);
         for (FileResult &result : files)
             result.file.reset(); // what was not committed goes, its temporary file with it

@@ -12,15 +12,28 @@ bool requested()
     return StopRequest::requested();
 }
 
+namespace {
+
+QString signalName()
+{
+    switch (StopRequest::signal()) {
+    case SIGINT: return QStringLiteral("SIGINT (Ctrl+C)");
+    case SIGTERM: return QStringLiteral("SIGTERM");
+    default: return QString::number(StopRequest::signal());
+    }
+}
+
+} // namespace
+
 QString message()
 {
-    QString signal;
-    switch (StopRequest::signal()) {
-    case SIGINT: signal = QStringLiteral("SIGINT (Ctrl+C)"); break;
-    case SIGTERM: signal = QStringLiteral("SIGTERM"); break;
-    default: signal = QStringLiteral("%1").arg(StopRequest::signal()); break;
-    }
-    return QStringLiteral("Execução interrompida: o processo recebeu o sinal %1 para parar.").arg(signal);
+    return QStringLiteral("Execução interrompida: o processo recebeu o sinal %1 para parar.").arg(signalName());
+}
+
+QString arrivedAfterTheEnd()
+{
+    return QStringLiteral("O sinal %1 chegou depois da última gravação: a execução já tinha terminado e nada foi interrompido.")
+        .arg(signalName());
 }
 
 void throwIfRequested()

@@ -143,6 +143,8 @@ QString SellOutRunSteps::recordHistory(const QVariant &codigo_empresa, const QSt
                                        const QString &mensagem)
 {
     try {
+        // A stop of the process ends the run, not its record: the row is written.
+        const DbConnection::StopShield shield(m_connection);
         // The session may be gone since the company began (a server restart, a
         // session ended by a wait limit, or idle while --jobs workers wrote).
         m_connection.reopenIfLost();

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -415,6 +416,131 @@ private slots:
             QCOMPARE(SellOutFixture::fileBytes(folder + QLatin1Char('/') + name), SellOutFixture::expectedBytes(name));
         for (const QString &path : committed)
             QCOMPARE(SellOutFixture::fileBytes(path), SellOutFixture::expectedBytes(QFileInfo(path).fileName()));
+    }
+
+    // A stop while the connection is being made (a server that accepts and
+    // never answers) ends the run within a second, whatever the connect
+    // timeout; without one, the timeout ends it with the module's words. A
+    // second signal, of either kind, ends the process at once while the
+    // first one waits on a server that no longer answers.
+    void stopsAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("stallAt");
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QList<int>>("stops");
+        QTest::addColumn<int>("exitCode"); // -1: ended by the last signal
+        QTest::addColumn<QString>("err");
+        const QString interrupted = QStringLiteral("neogrid-export: Execução interrompida: o processo recebeu o sinal SIGTERM para parar.\n");
+        QTest::newRow("SIGTERM while connecting") << QByteArray("database") << "NEOGRID_CONNECT_TIMEOUT" << QList<int>{SIGTERM}
+                                                  << 143 << interrupted;
+        QTest::newRow("connect timeout") << QByteArray("database") << "" << QList<int>{} << 1
+                                         << QStringLiteral("o servidor não respondeu dentro do tempo limite de conexão");
+        QTest::newRow("SIGINT, then SIGTERM") << QByteArray("tipo_transacao") << "NEOGRID_STATEMENT_TIMEOUT"
+                                              << QList<int>{SIGINT, SIGTERM} << -1 << QString();
+    }
+
+    void stopsAtOnce()
+    {
+        QFETCH(QByteArray, stallAt);
+        QFETCH(QString, limit);
+        QFETCH(QList<int>, stops);
+        QFETCH(int, exitCode);
+        QFETCH(QString, err);
+        m_db->adminExec("delete from telka_ven.historico_neogrid");
+        StallingProxy proxy(quint16(TestDatabase::requiredEnv("NEOGRID_TEST_PORT").toUInt()));
+        proxy.stallWhenClientSends(stallAt);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NEOGRID_DRIVER"), QStringLiteral("QPSQL"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("pt_BR.UTF-8"));
+        env.insert(QStringLiteral("NEOGRID_CONNECT_TIMEOUT"), QStringLiteral("1"));
+        if (!limit.isEmpty())
+            env.insert(limit, QStringLiteral("600")); // longer than the test: only a signal ends the wait
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.setStandardInputFile(QProcess::nullDevice());
+        tool.start(QStringLiteral(NEOGRID_EXPORT_PATH),
+                   {"--db", QStringLiteral("postgresql://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_db->name()), "--user",
+                    TestDatabase::requiredEnv("NEOGRID_TEST_USER"), "--company", "123", "--from", "2024-03-01", "--to", "2024-03-31"});
+        QVERIFY(tool.waitForStarted());
+        QElapsedTimer clock;
+        clock.start();
+        while (proxy.stalls() == 0) {
+            QVERIFY2(clock.elapsed() < 30000, "the tool never reached the stall");
+            QTest::qWait(20);
+        }
+        for (const int signal : stops) {
+            QTest::qWait(300);
+            QCOMPARE(tool.state(), QProcess::Running); // the wait it is in would last
+            ::kill(pid_t(tool.processId()), signal);
+        }
+        clock.restart();
+        QVERIFY(tool.waitForFinished(60000));
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        if (exitCode < 0) {
+            QCOMPARE(tool.exitStatus(), QProcess::CrashExit);
+        } else {
+            QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(tool.exitCode(), exitCode);
+        }
+        const QString said = QString::fromUtf8(tool.readAllStandardError());
+        QVERIFY2(said.contains(err), qPrintable(said));
+        QCOMPARE(m_db->adminValue("select count(*) from telka_ven.historico_neogrid").toInt(), 0);
+    }
+
+    // A stop that comes once every file was committed, while the history
+    // row waits for a lock: the row is written as the run ended, and the
+    // exit says what the history says.
+    void stopAfterTheLastCommitLeavesTheRunFinished()
+    {
+        m_db->adminExec("delete from telka_ven.historico_neogrid");
+        const QString folder = m_dir.filePath(QStringLiteral("stop-after"));
+        QVERIFY(QDir().mkpath(folder));
+        setFolder(123, folder);
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("history-lock"));
+        const auto dropAdmin = qScopeGuard([&admin] {
+            admin.close();
+            admin = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("history-lock"));
+        });
+        admin.setDatabaseName(m_db->name());
+        admin.setHostName(TestDatabase::requiredEnv("PGHOST"));
+        admin.setPort(TestDatabase::requiredEnv("PGPORT").toInt());
+        admin.setUserName(TestDatabase::requiredEnv("PGUSER"));
+        QVERIFY(admin.open());
+        QSqlQuery hold(admin);
+        QVERIFY(hold.exec(QStringLiteral("begin")));
+        QVERIFY(hold.exec(QStringLiteral("lock table telka_ven.historico_neogrid in access exclusive mode")));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NEOGRID_DRIVER"), QStringLiteral("QPSQL"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("pt_BR.UTF-8"));
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.setStandardInputFile(QProcess::nullDevice());
+        tool.start(QStringLiteral(NEOGRID_EXPORT_PATH), {"--db", m_db->uri(), "--user", TestDatabase::requiredEnv("NEOGRID_TEST_USER"),
+                                                        "--company", "123", "--from", "2024-03-01", "--to", "2024-03-31"});
+        QVERIFY(tool.waitForStarted());
+        QElapsedTimer clock;
+        clock.start();
+        while (QDir(folder).entryList(QDir::Files).size() < 5
+               || m_db->adminValue("select count(*) from pg_stat_activity where wait_event_type = 'Lock' "
+                                   "and datname = current_database()").toInt() == 0) {
+            QVERIFY2(clock.elapsed() < 30000, "the run never waited for its history row");
+            QTest::qWait(50);
+        }
+        ::kill(pid_t(tool.processId()), SIGTERM);
+        QTest::qWait(500);
+        QCOMPARE(tool.state(), QProcess::Running); // the row's statement was not cancelled
+        QVERIFY(hold.exec(QStringLiteral("rollback")));
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tool.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("empresa 123\t%1\tok").arg(folder));
+        QCOMPARE(QString::fromUtf8(tool.readAllStandardError()),
+                 QStringLiteral("neogrid-export: O sinal SIGTERM chegou depois da última gravação: a execução já tinha terminado e nada "
+                                "foi interrompido.\n"));
+        QCOMPARE(m_db->adminValue("select count(*) from telka_ven.historico_neogrid where mensagem_integracao is null").toInt(), 1);
     }
 
     void unreachableDatabase()

@@ -115,6 +115,20 @@ public:
     /// up (0: none): the statement limit plus the dead-peer limit, so that
     /// the server's own statement timeout always comes first.
     int serverWaitSeconds() const;
+    /// While one lives, a stop request of the process neither cancels what
+    /// the connection waits on nor ends its connecting: what must still be
+    /// written after a stop (a run's history rows) goes through.
+    class StopShield
+    {
+    public:
+        explicit StopShield(DbConnection &connection);
+        ~StopShield();
+        StopShield(const StopShield &) = delete;
+        StopShield &operator=(const StopShield &) = delete;
+
+    private:
+        DbConnection &m_connection;
+    };
     /// True when the parameters differ from those of the current opening.
     bool parametersChangedSinceOpen() const { return isOpen() && signature() != m_openedWith; }
 
@@ -178,6 +192,8 @@ private:
     /// key='value' for libpq's connection string; refuses what it cannot carry.
     static QString connectOption(const QString &key, const QString &value);
     static QString waitOptions(const WaitLimits &limits, const QString &userServerOptions = QString());
+    /// libpq's connection string for `db`'s settings, as Qt's QPSQL composes it.
+    static QByteArray qpsqlConnectString(const QSqlDatabase &db);
     /// The module's Oracle driver's options: connect and call timeouts.
     QString oracleOptions() const;
     /// The error of a trivial statement on the session: invalid while it answers.
@@ -203,4 +219,5 @@ private:
     QMap<QString, TableInfo> m_tables;
     std::vector<std::unique_ptr<QSqlQuery>> m_parked;
     std::unique_ptr<ServerWaitWatch> m_watch; // while a libpq or Oracle session is open
+    int m_stopShields = 0;
 };

@@ -5,6 +5,12 @@
 // steps and by the sessions' watches, which cancel the statement they wait on.
 namespace StopRequest {
 
+/// Says that the process can be asked to stop (the command-line tool's
+/// signals are installed): connecting then waits in steps that look at the
+/// request, at the price of reaching the server once before the driver does.
+void listen() noexcept;
+/// True once listen() was called.
+bool listening() noexcept;
 /// Asks the process to stop; `signal` names why (the signal's number).
 /// Safe in a signal handler and from any thread: it only stores numbers.
 void request(int signal) noexcept;

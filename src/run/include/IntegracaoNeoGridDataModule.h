@@ -33,6 +33,10 @@ public:
     QVector<CompanyOutcome> gerar_arquivos(int codigo_empresa, const QDate &data_inicial, const QDate &data_final,
                                            bool Automatico);
 
+    /// True when a stop of the process failed a company of the last run or
+    /// kept one from starting; false when it came after the run's last commit.
+    bool interrupted() const { return m_interrupted; }
+
     /// The closing message of a manual run: the error box listing every
     /// failed company, or the success box when all succeeded.
     static QString closingMessage(const QVector<CompanyOutcome> &outcomes, bool *failed);
@@ -53,4 +57,5 @@ private:
     Notices *m_notices;
     QStringList m_filesOfCompany;
     CompanyRunLock *m_runLock = nullptr; // the company's, while its files are written
+    bool m_interrupted = false;
 };

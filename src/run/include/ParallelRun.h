@@ -37,6 +37,9 @@ public:
     /// Throws when the companies cannot be selected.
     QVector<CompanyOutcome> run(int codigo_empresa, const QDate &data_inicial, const QDate &data_final);
 
+    /// As TF_IntegracaoNeoGridDataModule::interrupted.
+    bool interrupted() const { return m_interrupted; }
+
 private:
     struct Shared; // the run's companies, each file's result, the guard of both
 
@@ -49,4 +52,5 @@ private:
     DbConnection &m_connection;
     int m_jobs;
     RunObserver *m_observer = nullptr;
+    bool m_interrupted = false;
 };

@@ -15,6 +15,9 @@ namespace RunStop {
 bool requested();
 /// "Execução interrompida: ...", naming the signal.
 QString message();
+/// What a run says of a stop that came after its last commit (its history
+/// rows are written as they ended).
+QString arrivedAfterTheEnd();
 /// Throws ModuleError(message()) once a stop was requested.
 void throwIfRequested();
 /// What a company's failure says: the stop once one was requested (a

@@ -1,4 +1,4 @@
-#include "SocketInterrupt.h"
+#include "Sockets.h"
 
 #include <winsock2.h>
 #include <windows.h>
@@ -14,4 +14,12 @@ void interruptSocket(int socket) noexcept
     const SOCKET s = static_cast<SOCKET>(socket);
     ::shutdown(s, SD_BOTH);
     ::CancelIoEx(reinterpret_cast<HANDLE>(s), nullptr);
+}
+
+bool waitForSocket(int socket, bool forWrite, int milliseconds) noexcept
+{
+    WSAPOLLFD entry{};
+    entry.fd = static_cast<SOCKET>(socket);
+    entry.events = forWrite ? POLLWRNORM : POLLRDNORM;
+    return ::WSAPoll(&entry, 1, milliseconds) != 0;
 }

@@ -1,8 +1,0 @@
-#include "SocketInterrupt.h"
-
-#include <sys/socket.h>
-
-void interruptSocket(int socket) noexcept
-{
-    ::shutdown(socket, SHUT_RDWR);
-}
