@@ -186,10 +186,16 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     // The report is ours alone: the drivers' own chatter ("Unable to free
-    // statement" after a lost session) stays off stderr; critical messages pass.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
-            err() << "neogrid-export: " << message << "\n";
+    // statement" after a lost session) stays off stderr; critical messages
+    // pass, and what the database server said outside a statement's answer,
+    // in the module's words.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+        const bool server = context.category && qstrcmp(context.category, "neogrid.server") == 0;
+        if (type == QtCriticalMsg || type == QtFatalMsg || (server && type == QtWarningMsg)) {
+            // Any thread may log (a worker's session): one whole line per call, as the report's stream encodes it.
+            std::fputs(QStringLiteral("neogrid-export: %1\n").arg(message).toUtf8().constData(), stderr);
+            std::fflush(stderr);
+        }
     });
     // A file-size limit makes a write fail with "File too large" like any
     // other write error, instead of ending the whole run without a word.

@@ -5,6 +5,7 @@
 #include "DriverWording.h"
 #include "LibpqConnectWait.h"
 #include "LibpqHandle.h"
+#include "LibpqNotices.h"
 #include "OracleDriver.h"
 #include "ServerWaitWatch.h"
 #include "SqlDialect.h"
@@ -295,8 +296,10 @@ void DbConnection::open()
     if (!db.open())
         throw connectionFailure(db.lastError());
     db.setPassword(QString()); // the connection keeps it; Qt's copy is not needed once open
-    if (pg_conn *session = libpqConnection(db))
+    if (pg_conn *session = libpqConnection(db)) {
+        routeServerNotices(session);
         m_watch = ServerWaitWatch::forLibpq(session, serverWaitSeconds());
+    }
     else if (dpiConn *session = OracleDriver::connectionHandle(db))
         m_watch = ServerWaitWatch::forOracle(session, serverWaitSeconds());
     if (m_watch)

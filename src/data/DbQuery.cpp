@@ -139,7 +139,7 @@ void DbQuery::open()
             applyTableInfo();
         m_bof = true;
         if (m_uniDirectional) {
-            m_source = std::make_unique<QtCursorRows>(conn, std::move(cursor), fieldTypes());
+            m_source = std::make_unique<QtCursorRows>(conn, std::move(cursor), fieldTypes(), decimalTextFields());
             if (dialect.streamingHoldsConnection())
                 conn.setStreamingQuery(this);
             m_eof = !fetchNext();
@@ -244,6 +244,14 @@ std::vector<FieldType> DbQuery::fieldTypes() const
     for (const auto &f : m_fields)
         types.push_back(f->type());
     return types;
+}
+
+std::vector<bool> DbQuery::decimalTextFields() const
+{
+    std::vector<bool> decimal;
+    for (const auto &f : m_fields)
+        decimal.push_back(f->source().kind == SourceKind::Bcd || f->source().kind == SourceKind::FmtBcd);
+    return decimal;
 }
 
 void DbQuery::applyTableInfo()

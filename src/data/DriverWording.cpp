@@ -116,4 +116,30 @@ QString whyConnectionFailed(const QString &nativeCode, const QString &clientText
     return QStringLiteral("Não foi possível conectar ao banco de dados: %1. ").arg(why);
 }
 
+QString serverNotice(const QString &severity, const QString &sqlState, const QString &serverText)
+{
+    struct Cause {
+        const char *sqlState;
+        const char *why;
+    };
+    static const Cause causes[] = {
+        {"57P01", "o servidor encerrou a sessão por ordem de um administrador"},
+        {"57P02", "o servidor encerrou a sessão porque outro processo dele falhou; a próxima conexão começa outra"},
+        {"57P03", "o servidor não aceita conexões agora"},
+        {"57P05", "o servidor encerrou a sessão, parada por tempo demais"},
+        {"25P03", "o servidor encerrou a sessão, parada por tempo demais dentro de uma transação"},
+    };
+    QString why;
+    for (const Cause &cause : causes) {
+        if (sqlState == QLatin1String(cause.sqlState))
+            why = QString::fromUtf8(cause.why);
+    }
+    if (why.isEmpty()) {
+        const bool ended = severity == QLatin1String("FATAL") || severity == QLatin1String("PANIC");
+        why = ended ? QStringLiteral("o servidor encerrou a sessão") : QStringLiteral("o servidor enviou um aviso");
+    }
+    const QString text = serverText.simplified();
+    return QStringLiteral("Aviso do banco de dados: %1 (%2).").arg(why, text.isEmpty() ? severity : text);
+}
+
 } // namespace DriverWording

@@ -26,4 +26,11 @@ QString whyServerEndedStatement(const QString &sqlState, const QString &serverTe
 /// Empty when the client said nothing (the driver's own message says it all).
 QString whyConnectionFailed(const QString &nativeCode, const QString &clientText);
 
+/// A notice or warning the database server sent outside any statement's
+/// answer ("FATAL:  terminating connection due to administrator command"
+/// on an idle session, a WARNING when another server process crashed), in
+/// a sentence of the module's own followed by the server's text on one line.
+/// `severity` is the server's untranslated one (WARNING, FATAL...).
+QString serverNotice(const QString &severity, const QString &sqlState, const QString &serverText);
+
 } // namespace DriverWording

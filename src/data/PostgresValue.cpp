@@ -1,5 +1,6 @@
 #include "PostgresValue.h"
 
+#include "DecimalText.h"
 #include "FieldText.h"
 #include "PlainNumber.h"
 #include "PostgresTypes.h"
@@ -66,45 +67,6 @@ bool readInteger(const char *text, int length, qint64 &value)
     return r.ec == std::errc() && r.ptr == text + length;
 }
 
-// A numeric's text ("-0012.500") in canonical, trimmed form ("-12,5"), as
-// FieldText::formatDecimal(FieldText::canonicalDecimal()) writes it; false
-// for anything but [-]digits[.digits].
-bool appendDecimal(QString &out, const char *text, int length, QChar separator)
-{
-    const char *p = text, *end = text + length;
-    const bool negative = p < end && *p == '-';
-    if (negative)
-        ++p;
-    const char *integerBegin = p;
-    while (p < end && *p >= '0' && *p <= '9')
-        ++p;
-    const char *integerEnd = p;
-    const char *fractionBegin = p, *fractionEnd = p;
-    if (p < end && *p == '.') {
-        fractionBegin = ++p;
-        while (p < end && *p >= '0' && *p <= '9')
-            ++p;
-        fractionEnd = p;
-        if (fractionBegin == fractionEnd)
-            return false;
-    }
-    if (p != end || integerBegin == integerEnd)
-        return false;
-    while (integerEnd - integerBegin > 1 && *integerBegin == '0')
-        ++integerBegin;
-    while (fractionEnd > fractionBegin && fractionEnd[-1] == '0')
-        --fractionEnd;
-    const bool zero = fractionBegin == fractionEnd && integerEnd - integerBegin == 1 && *integerBegin == '0';
-    if (negative && !zero)
-        out += QLatin1Char('-');
-    out += QLatin1String(integerBegin, integerEnd - integerBegin);
-    if (fractionEnd > fractionBegin) {
-        out += separator;
-        out += QLatin1String(fractionBegin, fractionEnd - fractionBegin);
-    }
-    return true;
-}
-
 // The fast forms; false where the general conversion must decide.
 bool appendDirect(QString &out, unsigned oid, const char *text, int length, FieldType type, QChar separator)
 {
@@ -124,9 +86,11 @@ bool appendDirect(QString &out, unsigned oid, const char *text, int length, Fiel
         out += QLatin1String(digits, r.ptr - digits);
         return true;
     }
-    if (type == FieldType::Decimal && oid == PgType::Numeric)
-        return appendDecimal(out, text, length, separator);
-    if (type == FieldType::Double && (oid == PgType::Numeric || oid == PgType::Float4 || oid == PgType::Float8)) {
+    // A numeric's digits as they are, whatever the field: a Double's double
+    // would round what has more than 15 significant digits.
+    if ((type == FieldType::Decimal || type == FieldType::Double) && oid == PgType::Numeric)
+        return appendDecimalText(out, text, length, separator);
+    if (type == FieldType::Double && (oid == PgType::Float4 || oid == PgType::Float8)) {
         double d = 0;
         if (!isPlainNumber(text, length))
             return false;

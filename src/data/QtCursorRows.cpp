@@ -2,18 +2,23 @@
 
 #include "DbConnection.h"
 #include "DbError.h"
+#include "DecimalText.h"
 #include "FieldText.h"
 #include "ValueConversion.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
-QtCursorRows::QtCursorRows(DbConnection &connection, std::unique_ptr<QSqlQuery> cursor, std::vector<FieldType> types)
+QtCursorRows::QtCursorRows(DbConnection &connection, std::unique_ptr<QSqlQuery> cursor, std::vector<FieldType> types,
+                           std::vector<bool> decimalText)
     : m_connection(connection)
     , m_cursor(std::move(cursor))
     , m_types(std::move(types))
+    , m_decimalText(std::move(decimalText))
     , m_row(int(m_types.size()))
+    , m_delivered(int(m_types.size()))
 {
+    m_decimalText.resize(m_types.size());
 }
 
 QtCursorRows::~QtCursorRows()
@@ -33,8 +38,12 @@ bool QtCursorRows::next()
     if (!m_cursor)
         return false;
     if (m_connection.waitForServer([this] { return m_cursor->next(); })) {
-        for (int i = 0; i < m_row.size(); ++i)
-            m_row[i] = ValueConversion::fromDriver(m_cursor->value(i), m_types[size_t(i)]);
+        for (int i = 0; i < m_row.size(); ++i) {
+            const QVariant delivered = m_cursor->value(i);
+            m_row[i] = ValueConversion::fromDriver(delivered, m_types[size_t(i)]);
+            if (m_decimalText[size_t(i)])
+                m_delivered[i] = delivered;
+        }
         return true;
     }
     const QSqlError error = m_cursor->lastError();
@@ -48,5 +57,15 @@ bool QtCursorRows::next()
 
 void QtCursorRows::appendText(int column, QString &out, const FormatSettings &settings) const
 {
+    // A Double read from an exact number: its digits, not its double's 15.
+    if (m_decimalText[size_t(column)] && m_types[size_t(column)] == FieldType::Double) {
+        const QVariant &delivered = m_delivered.at(column);
+        if (delivered.metaType().id() == QMetaType::QString) {
+            const QString digits = delivered.toString();
+            if (appendDecimalText(out, reinterpret_cast<const char16_t *>(digits.constData()), digits.size(),
+                                  settings.decimalSeparator))
+                return;
+        }
+    }
     out += FieldText::format(value(column), m_types[size_t(column)], settings);
 }

@@ -17,8 +17,11 @@ class QSqlQuery;
 class QtCursorRows : public RowSource
 {
 public:
-    /// `cursor` has run its statement; `types` are its fields' delivered types.
-    QtCursorRows(DbConnection &connection, std::unique_ptr<QSqlQuery> cursor, std::vector<FieldType> types);
+    /// `cursor` has run its statement; `types` are its fields' delivered
+    /// types; `decimalText` says of each whether the driver delivers it as a
+    /// decimal's digits (an exact number), whose text form keeps them all.
+    QtCursorRows(DbConnection &connection, std::unique_ptr<QSqlQuery> cursor, std::vector<FieldType> types,
+                 std::vector<bool> decimalText = {});
     ~QtCursorRows() override; // reads what is left of the result
 
     bool next() override;
@@ -31,5 +34,7 @@ private:
     DbConnection &m_connection;
     std::unique_ptr<QSqlQuery> m_cursor; // until the result is read
     std::vector<FieldType> m_types;
+    std::vector<bool> m_decimalText;
     QVector<QVariant> m_row;
+    QVector<QVariant> m_delivered; // as the driver gave the row, where a decimal's digits are kept
 };

@@ -147,6 +147,30 @@ private slots:
         compareReaders(select, throughLibpq ? 2 : 0);
     }
 
+    // What an export writes of a computed number (a quantity times 1000, a
+    // value times 100, fields of double type) is every digit the database
+    // computed, through either reader; a binary float keeps its 15 digits.
+    void exactNumbersKeepTheirDigits()
+    {
+        static const FormatSettings brazil = FormatSettings::fromLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        const QString sql = QStringLiteral("select 199999999999.9998 * 1000 a, trunc(12345678901234.567, 2) * 100 b,"
+                                           " 1.50 * 1000 c, 0.1::float8 + 0.2::float8 d");
+        for (const bool libpq : {false, true}) {
+            m_connection->setReadsThroughLibpq(libpq);
+            DbQuery q(m_connection.get());
+            q.setUniDirectional(true);
+            q.setSql({sql});
+            q.open();
+            QCOMPARE(q.field(0).type(), FieldType::Double);
+            QString line;
+            for (int i = 0; i < q.fieldCount(); ++i) {
+                line += QLatin1Char(';');
+                q.field(i).appendText(line, brazil);
+            }
+            QCOMPARE(line, QStringLiteral(";199999999999999,8;1234567890123456;1500;0,3"));
+        }
+    }
+
     void sameParametersAsQt()
     {
         // numbers and dates the program made stand in the COPY statement as typed literals

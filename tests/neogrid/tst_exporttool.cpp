@@ -182,6 +182,35 @@ private slots:
                  SellOutFixture::expectedBytes("12_ACC_CADSITE_20240331.txt"));
     }
 
+    // What the server says beside a statement's answer reaches the report
+    // in the module's words, never libpq's raw English: a warning on
+    // standard error, a mere notice not at all.
+    void serverNoticesInTheModulesWords_data()
+    {
+        QTest::addColumn<QString>("raise");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("another server process crashed")
+            << "warning 'terminating connection because of crash of another server process' using errcode = '57P02'"
+            << "neogrid-export: Aviso do banco de dados: o servidor encerrou a sessão porque outro processo dele falhou; a próxima "
+               "conexão começa outra (terminating connection because of crash of another server process).\n";
+        QTest::newRow("a notice") << "notice 'relation exists, skipping'" << "";
+    }
+
+    void serverNoticesInTheModulesWords()
+    {
+        QFETCH(QString, raise);
+        QFETCH(QString, err);
+        m_db->adminExec(QStringLiteral("create function telka_ven.tell_on_history() returns trigger language plpgsql as "
+                                       "$$ begin raise %1; return new; end $$").arg(raise));
+        m_db->adminExec("create trigger tell_on_history before insert on telka_ven.historico_neogrid "
+                        "for each row execute function telka_ven.tell_on_history()");
+        const Result r = run({"--company", "123", "--from", "2024-03-01", "--to", "2024-03-31"}, true, "pt_BR.UTF-8");
+        m_db->adminExec("drop trigger tell_on_history on telka_ven.historico_neogrid");
+        m_db->adminExec("drop function telka_ven.tell_on_history()");
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, err);
+    }
+
     void datesDefaultToYesterday()
     {
         const Result r = run({"--company", "8"});
