@@ -49,7 +49,7 @@ int main(int argc, char *argv[])
 
         QElapsedTimer timer;
         timer.start();
-        TF_IntegracaoNeoGridDataModule run(connection, nullptr); // no notices: the closing message is not timed
+        TF_IntegracaoNeoGridDataModule run(connection); // the closing message is not timed
         const QVector<CompanyOutcome> outcomes = run.gerar_arquivos(parser.value("company").toInt(), from, to, false);
         const double seconds = timer.nsecsElapsed() / 1e9;
         for (const CompanyOutcome &o : outcomes) {

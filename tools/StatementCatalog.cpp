@@ -5,6 +5,7 @@
 #include "IntegrationStatements.h"
 #include "ScreenStatements.h"
 #include "SearchStatement.h"
+#include "SellOutFiles.h"
 #include "SellOutStatements.h"
 #include "SqlDialect.h"
 #include "StatementClauses.h"
@@ -37,15 +38,13 @@ QVector<Entry> run(const SqlDialect &d)
 {
     QVector<Entry> out;
     const auto print = [&out](const QString &title, const auto &sql, const char *columns = "") { out.append({title, joined(sql), QLatin1String(columns)}); };
-    print(QStringLiteral("run: selected companies"), SellOutStatements::empresaSelecionada(d), "NTTTTTT");
+    out.append({QStringLiteral("run: selected companies"), joined(SellOutStatements::empresaSelecionada(d)),
+                QStringLiteral("NT") + QString(SellOutFiles::Count, QLatin1Char('T'))});
     print(QStringLiteral("run: header"), SellOutStatements::cabecalho(d), "TTT");
     print(QStringLiteral("run: header of movements"), SellOutStatements::cabecalhoMovimento(d), "TTTT");
     print(QStringLiteral("run: trailer"), SellOutStatements::fim(d), "T");
-    print(QStringLiteral("run: CADPROD"), SellOutStatements::produto(d), "TTTTTNTTTTTTTTTNTT");
-    print(QStringLiteral("run: CADSITE"), SellOutStatements::cds(d), "TTTTTTTT");
-    print(QStringLiteral("run: POSESTQ"), SellOutStatements::posicaoEstoque(d), "TTTTTTNTT");
-    print(QStringLiteral("run: SELLOUT"), SellOutStatements::vendas(d), "TTTTTTNNTNTTNNTTTTTTT");
-    print(QStringLiteral("run: PDVS"), SellOutStatements::clientes(d), "TTTTTTTTTTTTTTTTT");
+    for (const SellOutFile &file : SellOutFiles::all())
+        print(QStringLiteral("run: ") + QLatin1String(file.layout), file.detail(d), file.columns);
     print(QStringLiteral("run: take the company's run lock"), d.takeRunLock());
     print(QStringLiteral("run: release the company's run lock"), d.releaseRunLock());
     print(QStringLiteral("run: history row's columns"), SellOutStatements::historico());

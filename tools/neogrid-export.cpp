@@ -26,7 +26,6 @@
 #include "IntegracaoNeoGridDataModule.h"
 #include "ModuleError.h"
 #include "OracleCheck.h"
-#include "ParallelRun.h"
 #include "QtTexts.h"
 #include "RunStop.h"
 #include "StopSignals.h"
@@ -112,7 +111,7 @@ public:
             err().flush();
         }
         out() << QStringLiteral("empresa %1\t%2\t%3\n")
-                     .arg(outcome.codigoEmpresa)
+                     .arg(reportText(outcome.shownCode()))
                      .arg(outcome.folder.isEmpty() ? QStringLiteral("(pasta vazia)") : reportText(outcome.folder))
                      .arg(outcome.succeeded() ? QStringLiteral("ok") : reportText(outcome.message));
         for (const QString &file : outcome.files)
@@ -120,7 +119,7 @@ public:
         out().flush();
         if (!outcome.historyError.isEmpty()) {
             err() << QStringLiteral("neogrid-export: aviso: empresa %1: o histórico não foi gravado: %2\n")
-                         .arg(outcome.codigoEmpresa)
+                         .arg(outcome.shownCode())
                          .arg(reportText(outcome.historyError));
             err().flush();
         }
@@ -306,20 +305,11 @@ int main(int argc, char *argv[])
             return OracleCheck::run(connection, out());
 
         TerminalProgress progress(Terminal::isTerminal(stderr));
-        QVector<CompanyOutcome> outcomes;
-        bool interrupted = false;
-        if (jobs > 1) {
-            ParallelRun run(connection, jobs);
-            run.setObserver(&progress);
-            outcomes = run.run(company, from, to);
-            interrupted = run.interrupted();
-        } else {
-            TF_IntegracaoNeoGridDataModule run(connection, nullptr);
-            run.setObserver(&progress);
-            outcomes = run.gerar_arquivos(company, from, to, true);
-            interrupted = run.interrupted();
-        }
-        if (interrupted)
+        TF_IntegracaoNeoGridDataModule run(connection);
+        run.setObserver(&progress);
+        run.setJobs(jobs);
+        const QVector<CompanyOutcome> outcomes = run.gerar_arquivos(company, from, to, true);
+        if (run.interrupted())
             return stopped();
         if (RunStop::requested()) {
             // Everything was written and recorded: the exit says what the history says.

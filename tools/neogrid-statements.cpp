@@ -9,6 +9,7 @@
 // Leaves out the session's "SET ROLE ... IDENTIFIED BY" (it carries the role
 // password; PL/SQL grammars lack the statement) unless --with-role is given.
 
+#include "SellOutFiles.h"
 #include "SellOutStatements.h"
 #include "SqlDialect.h"
 #include "StatementCatalog.h"
@@ -38,13 +39,9 @@ void print(const QString &comment, const QString &sql)
 // -v data_inicial="'YYYY-MM-DD'" -v data_final="'YYYY-MM-DD'".
 void printFloor(const SqlDialect &d, const QString &folder)
 {
-    const QList<std::pair<const char *, QStringList>> files{
-        {"CADPROD", SellOutStatements::cabecalho(d) + QStringList{QStringLiteral(";")} + SellOutStatements::produto(d)},
-        {"CADSITE", SellOutStatements::cabecalho(d) + QStringList{QStringLiteral(";")} + SellOutStatements::cds(d)},
-        {"POSESTQ", SellOutStatements::cabecalhoMovimento(d) + QStringList{QStringLiteral(";")} + SellOutStatements::posicaoEstoque(d)},
-        {"SELLOUT", SellOutStatements::cabecalhoMovimento(d) + QStringList{QStringLiteral(";")} + SellOutStatements::vendas(d)},
-        {"PDVS", SellOutStatements::cabecalho(d) + QStringList{QStringLiteral(";")} + SellOutStatements::clientes(d)},
-    };
+    QList<std::pair<const char *, QStringList>> files;
+    for (const SellOutFile &file : SellOutFiles::all())
+        files.append({file.layout, file.header(d) + QStringList{QStringLiteral(";")} + file.detail(d)});
     // Parameter names are case-blind to the module and case-sensitive to psql.
     QSet<QString> spellings;
     static const QRegularExpression parameter(QStringLiteral("(?<!:):([A-Za-z_][A-Za-z0-9_]*)"));

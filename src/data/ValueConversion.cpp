@@ -101,7 +101,12 @@ QVariant fromDriver(const QVariant &value, FieldType type)
     if (isIntegerType(type)) {
         bool ok = false;
         const qint64 v = value.toLongLong(&ok);
-        return ok ? QVariant(v) : QVariant(qint64(std::llround(value.toDouble())));
+        if (ok)
+            return v;
+        // No whole number holds a PostgreSQL numeric's NaN (or a value past
+        // 64 bits): no value, rather than a made-up one.
+        const double d = value.toDouble();
+        return std::isfinite(d) && std::fabs(d) < 9.2e18 ? QVariant(qint64(std::llround(d))) : QVariant();
     }
     switch (type) {
     case FieldType::Decimal: {

@@ -81,10 +81,12 @@ void TF_IntegracaoNeoGridReridediPeriodoSelecionado::B_SairClick(QObject *)
                                       Notices::Buttons::YesNo)
         != Notices::Answer::Yes)
         return;
+    QVector<CompanyOutcome> outcomes;
     {
-        TF_IntegracaoNeoGridDataModule run(m_connection, &ScreenSupport::notices());
-        run.gerar_arquivos(vCodigoEmpresa, cxDateEditInicial->value(), cxDateEditFinal->value(), false);
+        TF_IntegracaoNeoGridDataModule run(m_connection);
+        outcomes = run.gerar_arquivos(vCodigoEmpresa, cxDateEditInicial->value(), cxDateEditFinal->value(), false);
     }
+    TF_IntegracaoNeoGridDataModule::showClosingMessage(outcomes, ScreenSupport::notices());
     close();
 }
 

@@ -1,14 +1,17 @@
 #include "IntegracaoNeoGridDataModule.h"
 
+#include "CompanyFiles.h"
 #include "CompanyRunLock.h"
-#include "FolderPrefixLock.h"
 #include "DbConnection.h"
 #include "ExportFile.h"
+#include "FolderPrefixLock.h"
 #include "ModuleError.h"
 #include "Notices.h"
 #include "RunFiles.h"
 #include "RunStop.h"
+#include "SellOutRunSteps.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -18,122 +21,120 @@ const QString kFailure = QStringLiteral("Erro na geração dos Arquivos NeoGrid/
 
 } // namespace
 
-TF_IntegracaoNeoGridDataModule::TF_IntegracaoNeoGridDataModule(DbConnection &connection, Notices *notices, QObject *parent)
+TF_IntegracaoNeoGridDataModule::TF_IntegracaoNeoGridDataModule(DbConnection &connection, QObject *parent)
     : QObject(parent)
-    , SellOutRunSteps(connection)
-    , m_notices(notices)
+    , m_connection(connection)
+    , m_steps(std::make_unique<SellOutRunSteps>(connection))
 {
 }
 
 TF_IntegracaoNeoGridDataModule::~TF_IntegracaoNeoGridDataModule() = default;
 
+void TF_IntegracaoNeoGridDataModule::setJobs(int jobs)
+{
+    m_jobs = std::max(1, jobs);
+}
+
 QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codigo_empresa, const QDate &data_inicial,
                                                                        const QDate &data_final, bool Automatico)
 {
+    m_interrupted = false;
+    m_steps->setObserver(m_observer);
+    // Read the companies first: the writers need the connection for themselves.
+    const QVector<SellOutRunSteps::SelectedCompany> companies = m_steps->selectCompanies(codigo_empresa, data_final);
+
+    // Each company's run lock, held by the shared connection until its history
+    // row is written: a company another run holds writes nothing. Workers
+    // write ahead of the commits, so with them every lock is taken first.
+    std::vector<std::unique_ptr<CompanyRunLock>> runLocks(size_t(companies.size()));
+    QStringList refusals;
+    for (int c = 0; c < companies.size(); ++c)
+        refusals << companies.at(c).codeProblem;
+    auto lock = [&](int c) {
+        if (!refusals.at(c).isEmpty())
+            return;
+        try {
+            runLocks[size_t(c)] = std::make_unique<CompanyRunLock>(m_connection, companies.at(c).code);
+        } catch (const ModuleError &e) {
+            refusals[c] = e.message();
+        }
+    };
+    std::unique_ptr<CompanyFiles> files;
+    if (m_jobs > 1) {
+        std::vector<bool> refused;
+        for (int c = 0; c < companies.size(); ++c) {
+            lock(c);
+            refused.push_back(!refusals.at(c).isEmpty());
+        }
+        files = std::make_unique<FilesWrittenByWorkers>(m_connection, m_jobs, companies, data_inicial, data_final, refused);
+    } else {
+        files = std::make_unique<FilesWrittenWhenTaken>(*m_steps, companies, data_inicial, data_final);
+    }
+
     QVector<CompanyOutcome> outcomes;
     RunFiles written;
-    // Read the companies first: the writers need the connection for themselves.
-    for (const SelectedCompany &company : selectCompanies(codigo_empresa, data_final)) {
-        if (RunStop::requested()) {
+    for (int c = 0; c < companies.size(); ++c) {
+        const SellOutRunSteps::SelectedCompany &company = companies.at(c);
+        // After a stop, a company none of whose files began does not start.
+        if (RunStop::requested() && !files->begun(c)) {
             m_interrupted = true;
-            break; // the companies after a stop do not start
+            continue;
         }
         CompanyOutcome outcome;
         outcome.codigoEmpresa = company.code;
+        if (!company.codeProblem.isEmpty())
+            outcome.storedCode = company.storedCode;
         outcome.folder = company.folder;
-        auto fileName = [&company](FileKind kind) { return company.fileNames.at(int(kind)); };
         if (m_observer)
             m_observer->companyStarted(outcome.codigoEmpresa, outcome.folder);
-
-        m_filesOfCompany.clear();
-        std::optional<CompanyRunLock> runLock; // held until the history row is written
+        if (m_jobs == 1)
+            lock(c);
         try {
-            runLock.emplace(*Q_EmpresaSelecionada.connection(), outcome.codigoEmpresa);
-            m_runLock = &*runLock;
-            requireFolder(outcome.folder);
-            written.requireUnwritten(filePaths(company), outcome.codigoEmpresa);
-            const FolderPrefixLock folderLock(outcome.folder, fileName(FileKind::Products)); // until the last file is committed
-            gerar_arquivo_produtos(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Products));
-            gerar_arquivo_cds(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Sites));
-            gerar_arquivo_estoque(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::Stock), data_inicial, data_final);
-            gerar_arquivo_vendas(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::SellOut), data_inicial, data_final);
-            gerar_arquivo_clientes(outcome.codigoEmpresa, outcome.folder, fileName(FileKind::PointsOfSale), data_inicial, data_final);
-            outcome.message.clear();
+            if (!refusals.at(c).isEmpty())
+                throw ModuleError(refusals.at(c));
+            SellOutRunSteps::requireFolder(company.folder);
+            written.requireUnwritten(SellOutRunSteps::filePaths(company), company.code);
+            // Another run writing the same names into the folder (another
+            // process, another machine): nothing of this company is committed.
+            const FolderPrefixLock folderLock(company.folder, company.fileNames.at(0));
+            for (int k = 0; k < SellOutFiles::Count; ++k) {
+                const std::unique_ptr<ExportFile> file = files->take(c, k);
+                // After a stop nothing more is committed; and the company must still be this run's.
+                RunStop::throwIfRequested();
+                runLocks[size_t(c)]->confirm(outcome.files.isEmpty() ? CompanyRunLock::Written::Nothing
+                                                                     : CompanyRunLock::Written::Some);
+                file->commit();
+                outcome.files << file->path();
+            }
         } catch (const ModuleError &e) {
-            outcome.message = QStringLiteral("Erro: ") + singleLine(RunStop::failureText(e));
+            outcome.message = QStringLiteral("Erro: ") + SellOutRunSteps::singleLine(RunStop::failureText(e));
             m_interrupted = m_interrupted || RunStop::requested();
         }
-        m_runLock = nullptr;
-        outcome.files = m_filesOfCompany;
+        files->release(c);
         written.add(outcome.files, outcome.codigoEmpresa);
-
-        // The history row is a record of the run, not part of it: its failure leaves the
-        // outcome as it is, but is kept for callers that must make it visible.
-        outcome.historyError = recordHistory(company.code, outcome.folder, data_inicial, data_final, Automatico, outcome.message);
+        // The history row is a record of the run, not part of it: its failure
+        // leaves the outcome as it is, but is kept for callers that must make
+        // it visible. A code that is no company code has no row to be recorded in.
+        if (company.codeProblem.isEmpty())
+            outcome.historyError = m_steps->recordHistory(company.code, outcome.folder, data_inicial, data_final, Automatico,
+                                                          outcome.message);
+        runLocks[size_t(c)].reset();
         if (m_observer)
             m_observer->companyFinished(outcome);
         outcomes.append(outcome);
     }
-
-    if (!Automatico && m_notices) {
-        bool failed = false;
-        const QString text = closingMessage(outcomes, &failed);
-        m_notices->show(failed ? Notices::Kind::Error : Notices::Kind::Information, text, Notices::Buttons::Ok);
-    }
     return outcomes;
 }
 
-QString TF_IntegracaoNeoGridDataModule::closingMessage(const QVector<CompanyOutcome> &outcomes, bool *failed)
+void TF_IntegracaoNeoGridDataModule::showClosingMessage(const QVector<CompanyOutcome> &outcomes, Notices &notices)
 {
     QStringList errors;
     for (const CompanyOutcome &o : outcomes) {
         if (!o.succeeded())
-            errors << QStringLiteral("Empresa %1: %2").arg(o.codigoEmpresa).arg(o.message);
+            errors << QStringLiteral("Empresa %1: %2").arg(o.shownCode(), o.message);
     }
-    *failed = !errors.isEmpty();
     if (errors.isEmpty())
-        return kSuccess;
-    return kFailure + QLatin1Char('\r') + errors.join(QLatin1Char('\r'));
-}
-
-void TF_IntegracaoNeoGridDataModule::gerar_arquivo_produtos(int codigo_empresa, const QString &caminho, const QString &arquivo)
-{
-    const auto [header, detail] = bindFileQueries(FileKind::Products, codigo_empresa, QDate(), QDate());
-    writeFile(caminho, arquivo, *header, *detail);
-}
-
-void TF_IntegracaoNeoGridDataModule::gerar_arquivo_cds(int codigo_empresa, const QString &caminho, const QString &arquivo)
-{
-    const auto [header, detail] = bindFileQueries(FileKind::Sites, codigo_empresa, QDate(), QDate());
-    writeFile(caminho, arquivo, *header, *detail);
-}
-
-void TF_IntegracaoNeoGridDataModule::gerar_arquivo_estoque(int codigo_empresa, const QString &caminho, const QString &arquivo,
-                                                           const QDate &data_inicial, const QDate &data_final)
-{
-    const auto [header, detail] = bindFileQueries(FileKind::Stock, codigo_empresa, data_inicial, data_final);
-    writeFile(caminho, arquivo, *header, *detail);
-}
-
-void TF_IntegracaoNeoGridDataModule::gerar_arquivo_vendas(int codigo_empresa, const QString &caminho, const QString &arquivo,
-                                                          const QDate &data_inicial, const QDate &data_final)
-{
-    const auto [header, detail] = bindFileQueries(FileKind::SellOut, codigo_empresa, data_inicial, data_final);
-    writeFile(caminho, arquivo, *header, *detail);
-}
-
-void TF_IntegracaoNeoGridDataModule::gerar_arquivo_clientes(int codigo_empresa, const QString &caminho, const QString &arquivo,
-                                                            const QDate &data_inicial, const QDate &data_final)
-{
-    const auto [header, detail] = bindFileQueries(FileKind::PointsOfSale, codigo_empresa, data_inicial, data_final);
-    writeFile(caminho, arquivo, *header, *detail);
-}
-
-void TF_IntegracaoNeoGridDataModule::writeFile(const QString &caminho, const QString &arquivo, DbQuery &header, DbQuery &detail)
-{
-    const std::unique_ptr<ExportFile> file = fillFile(caminho, arquivo, header, detail);
-    if (m_runLock)
-        m_runLock->confirm(m_filesOfCompany.isEmpty() ? CompanyRunLock::Written::Nothing : CompanyRunLock::Written::Some);
-    file->commit();
-    m_filesOfCompany << file->path();
+        notices.show(Notices::Kind::Information, kSuccess, Notices::Buttons::Ok);
+    else
+        notices.show(Notices::Kind::Error, kFailure + QLatin1Char('\r') + errors.join(QLatin1Char('\r')), Notices::Buttons::Ok);
 }

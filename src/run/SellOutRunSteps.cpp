@@ -3,7 +3,9 @@
 #include "DatabaseHelpers.h"
 #include "DbConnection.h"
 #include "ExportFile.h"
+#include "GlobalLibrary.h"
 #include "HostObjects.h"
+#include "RunObserver.h"
 #include "ModuleError.h"
 #include "RunStop.h"
 #include "SellOutStatements.h"
@@ -70,31 +72,29 @@ void SellOutRunSteps::requireFolder(const QString &folder)
 }
 
 SellOutRunSteps::SellOutRunSteps(DbConnection &connection)
-    : Q_Cabecalho(&connection)
-    , Q_Fim(&connection)
-    , Q_Produto(&connection)
-    , Q_EmpresaSelecionada(&connection)
-    , Q_CDS(&connection)
-    , Q_PosicaoEstoque(&connection)
+    : m_connection(connection)
+    , Q_Cabecalho(&connection)
     , Q_CabecalhoMovimento(&connection)
-    , Q_Vendas(&connection)
-    , Q_Clientes(&connection)
+    , Q_Fim(&connection)
+    , Q_EmpresaSelecionada(&connection)
     , Q_historico(&connection)
-    , m_connection(connection)
 {
     const SqlDialect &d = connection.dialect();
     Q_Cabecalho.setSql(SellOutStatements::cabecalho(d));
-    Q_Fim.setSql(SellOutStatements::fim(d));
-    Q_Produto.setSql(SellOutStatements::produto(d));
-    Q_EmpresaSelecionada.setSql(SellOutStatements::empresaSelecionada(d));
-    Q_CDS.setSql(SellOutStatements::cds(d));
-    Q_PosicaoEstoque.setSql(SellOutStatements::posicaoEstoque(d));
     Q_CabecalhoMovimento.setSql(SellOutStatements::cabecalhoMovimento(d));
-    Q_Vendas.setSql(SellOutStatements::vendas(d));
-    Q_Clientes.setSql(SellOutStatements::clientes(d));
+    Q_Fim.setSql(SellOutStatements::fim(d));
+    Q_EmpresaSelecionada.setSql(SellOutStatements::empresaSelecionada(d));
+    for (int i = 0; i < SellOutFiles::Count; ++i) {
+        const SellOutFile &file = SellOutFiles::all()[size_t(i)];
+        m_details[size_t(i)] = std::make_unique<DbQuery>(&connection);
+        m_details[size_t(i)]->setObjectName(QLatin1String(file.queryName));
+        m_details[size_t(i)]->setSql(file.detail(d));
+    }
     // The file queries stream: a file's memory does not grow with its rows.
-    for (DbQuery *q : {&Q_Cabecalho, &Q_Fim, &Q_Produto, &Q_CDS, &Q_PosicaoEstoque, &Q_CabecalhoMovimento, &Q_Vendas, &Q_Clientes})
+    for (DbQuery *q : {&Q_Cabecalho, &Q_CabecalhoMovimento, &Q_Fim})
         q->setUniDirectional(true);
+    for (const auto &detail : m_details)
+        detail->setUniDirectional(true);
 
     // The history row is appended through a query that reads no rows (the fields come from the table).
     Q_historico.setSql(SellOutStatements::historico());
@@ -117,25 +117,52 @@ QVector<SellOutRunSteps::SelectedCompany> SellOutRunSteps::selectCompanies(int c
     QVector<SelectedCompany> companies;
     for (; !Q_EmpresaSelecionada.eof(); Q_EmpresaSelecionada.next()) {
         SelectedCompany c;
-        c.code = int(Q_EmpresaSelecionada.fieldByName(QStringLiteral("codigo_empresa")).asInteger());
+        // A code the files' names and the history cannot carry ("NaN", 12.5,
+        // -999 or 123456 on a database that allows them) fails its company.
+        const DbField &code = Q_EmpresaSelecionada.fieldByName(QStringLiteral("codigo_empresa"));
+        c.storedCode = code.isNull() ? QStringLiteral("(sem número)") : code.asString();
+        try {
+            if (code.isNull())
+                throw ModuleError(QStringLiteral("o banco de dados não deu um número"));
+            c.code = int(TGlobal_Library::checkedCompanyCode(code.asFloat()));
+        } catch (const ModuleError &e) {
+            c.codeProblem = QStringLiteral("O código da empresa %1 não serve para os arquivos: %2").arg(c.storedCode, e.message());
+        }
         // Blanks around the folder (a space typed before it, a tab pasted
         // after it) are no part of it: the value checked, written to and
         // recorded in the history is the trimmed one.
         c.folder = Q_EmpresaSelecionada.fieldByName(QStringLiteral("integracao_neogrid_caminho")).asString().trimmed();
-        for (const char *column : {"nome_arquivo_produtos", "nome_arquivo_cds", "nome_arquivo_estoque", "nome_arquivo_vendas",
-                                   "nome_arquivo_clientes"})
-            c.fileNames << Q_EmpresaSelecionada.fieldByName(QLatin1String(column)).asString();
+        for (const SellOutFile &file : SellOutFiles::all())
+            c.fileNames << Q_EmpresaSelecionada.fieldByName(QLatin1String(file.nameColumn)).asString();
         companies.append(c);
     }
     return companies;
 }
 
-std::unique_ptr<ExportFile> SellOutRunSteps::writeUncommitted(FileKind kind, const SelectedCompany &company,
-                                                              const QDate &data_inicial, const QDate &data_final)
+std::unique_ptr<ExportFile> SellOutRunSteps::writeFile(int index, const SelectedCompany &company, const QDate &data_inicial,
+                                                       const QDate &data_final)
 {
     requireFolder(company.folder);
-    const auto [header, detail] = bindFileQueries(kind, company.code, data_inicial, data_final);
-    return fillFile(company.folder, company.fileNames.at(int(kind)), *header, *detail);
+    DbQuery &header = SellOutFiles::all()[size_t(index)].periodHeader ? Q_CabecalhoMovimento : Q_Cabecalho;
+    DbQuery &detail = *m_details[size_t(index)];
+    const auto closeQueries = qScopeGuard([&] {
+        header.close();
+        detail.close();
+        Q_Fim.close();
+    });
+    RunStop::throwIfRequested();
+    auto file = std::make_unique<ExportFile>(ExportFile::joinPath(company.folder, company.fileNames.at(index)));
+    if (m_observer)
+        m_observer->fileStarted(file->path());
+    // Header, details and trailer, each query binding the run's parameters it names.
+    for (DbQuery *query : {&header, &detail, &Q_Fim}) {
+        bindRunParameters(*query, company.code, data_inicial, data_final);
+        query->open();
+        adicionar_linhas(*query, *file);
+        query->close();
+    }
+    file->finish();
+    return file;
 }
 
 QString SellOutRunSteps::recordHistory(const QVariant &codigo_empresa, const QString &caminho,
@@ -168,51 +195,6 @@ void SellOutRunSteps::bindRunParameters(DbQuery &query, int codigo_empresa, cons
         else if (p.name().compare(QLatin1String("data_final"), Qt::CaseInsensitive) == 0)
             p.setDate(data_final);
     }
-}
-
-std::pair<DbQuery *, DbQuery *> SellOutRunSteps::bindFileQueries(FileKind kind, int codigo_empresa,
-                                                                 const QDate &data_inicial, const QDate &data_final)
-{
-    DbQuery *header = &Q_Cabecalho;
-    DbQuery *detail = nullptr;
-    switch (kind) {
-    case FileKind::Products: detail = &Q_Produto; break;
-    case FileKind::Sites: detail = &Q_CDS; break;
-    case FileKind::Stock: header = &Q_CabecalhoMovimento; detail = &Q_PosicaoEstoque; break;
-    case FileKind::SellOut: header = &Q_CabecalhoMovimento; detail = &Q_Vendas; break;
-    case FileKind::PointsOfSale: detail = &Q_Clientes; break;
-    }
-    // Each query takes the parameters it names.
-    bindRunParameters(*header, codigo_empresa, data_inicial, data_final);
-    bindRunParameters(*detail, codigo_empresa, data_inicial, data_final);
-    return {header, detail};
-}
-
-std::unique_ptr<ExportFile> SellOutRunSteps::fillFile(const QString &caminho, const QString &arquivo,
-                                                      DbQuery &header, DbQuery &detail)
-{
-    const auto closeQueries = qScopeGuard([&] {
-        header.close();
-        detail.close();
-        Q_Fim.close();
-    });
-
-    RunStop::throwIfRequested();
-    auto file = std::make_unique<ExportFile>(ExportFile::joinPath(caminho, arquivo));
-    if (m_observer)
-        m_observer->fileStarted(file->path());
-    header.open();
-    adicionar_linhas(header, *file);
-    header.close();
-    detail.open();
-    adicionar_linhas(detail, *file);
-    detail.close();
-    Q_Fim.close();
-    Q_Fim.open();
-    adicionar_linhas(Q_Fim, *file);
-    Q_Fim.close();
-    file->finish();
-    return file;
 }
 
 void SellOutRunSteps::adicionar_linhas(DbQuery &query, ExportFile &file)

@@ -1,6 +1,7 @@
 #include "SellOutStatements.h"
 
 #include "HostObjects.h"
+#include "SellOutFiles.h"
 #include "SqlDialect.h"
 
 namespace SellOutStatements {
@@ -155,13 +156,10 @@ QStringList periodNotes(const SqlDialect &d, const QStringList &outgoingColumns,
 QStringList empresaSelecionada(const SqlDialect &d)
 {
     const QString company = d.typedParameter(QStringLiteral("codigo_empresa"), ParamType::Float);
-    return {QStringLiteral("select e.codigo_empresa"),
-            QStringLiteral("      ,e.integracao_neogrid_caminho"),
-            QStringLiteral("      ,%1 nome_arquivo_produtos").arg(fileName(d, "CADPROD")),
-            QStringLiteral("      ,%1 nome_arquivo_cds").arg(fileName(d, "CADSITE")),
-            QStringLiteral("      ,%1 nome_arquivo_estoque").arg(fileName(d, "POSESTQ")),
-            QStringLiteral("      ,%1 nome_arquivo_vendas").arg(fileName(d, "SELLOUT")),
-            QStringLiteral("      ,%1 nome_arquivo_clientes").arg(fileName(d, "PDVS")),
+    QStringList lines{QStringLiteral("select e.codigo_empresa"), QStringLiteral("      ,e.integracao_neogrid_caminho")};
+    for (const SellOutFile &file : SellOutFiles::all())
+        lines << QStringLiteral("      ,%1 %2").arg(fileName(d, file.layout), QLatin1String(file.nameColumn));
+    return lines + QStringList{
             QStringLiteral("  from telka_fis.empresa e"),
             QStringLiteral(" where e.codigo_empresa = %1").arg(d.decode(company, QStringLiteral("0"), QStringLiteral("e.codigo_empresa"), company)),
             QStringLiteral("   and exists (select 1 from telka_ven.produto_neogrid pn where pn.codigo_empresa = e.codigo_empresa)"),

@@ -6,7 +6,6 @@
 #include "DbQuery.h"
 #include "ExportFile.h"
 #include "IntegracaoNeoGridDataModule.h"
-#include "ParallelRun.h"
 #include "ScriptedNotices.h"
 #include "SellOutFixture.h"
 
@@ -49,20 +48,20 @@ private:
                             .arg(company));
     }
 
-    QVector<CompanyOutcome> run(int company, bool automatic)
+    // A run as the period dialog (manual: its closing message shown) or the tool makes it.
+    QVector<CompanyOutcome> run(int company, bool automatic, int jobs = 1, RunObserver *observer = nullptr)
     {
-        TF_IntegracaoNeoGridDataModule module(*m_connection, &m_notices);
-        return module.gerar_arquivos(company, m_from, m_to, automatic);
+        TF_IntegracaoNeoGridDataModule module(*m_connection);
+        module.setJobs(jobs);
+        module.setObserver(observer);
+        const QVector<CompanyOutcome> outcomes = module.gerar_arquivos(company, m_from, m_to, automatic);
+        if (!automatic)
+            TF_IntegracaoNeoGridDataModule::showClosingMessage(outcomes, m_notices);
+        return outcomes;
     }
 
     // Every company of the run, sequential (jobs 1) or in parallel.
-    QVector<CompanyOutcome> runAll(int jobs)
-    {
-        if (jobs == 1)
-            return run(0, true);
-        ParallelRun parallel(*m_connection, jobs);
-        return parallel.run(0, m_from, m_to);
-    }
+    QVector<CompanyOutcome> runAll(int jobs) { return run(0, true, jobs); }
 
     // Company 12, whose files share the prefix "12" with company 123's, with
     // its folder at `path`; removed when the returned guard goes.
@@ -442,7 +441,7 @@ private slots:
             "  return telka_mat.estoque_original(p_material, p_almoxarifado, p_data); end $$;"
             "grant execute on all functions in schema telka_mat to telka_user;"));
         auto doomed = m_db->connection();
-        const QVector<CompanyOutcome> outcomes = TF_IntegracaoNeoGridDataModule(*doomed, nullptr).gerar_arquivos(0, m_from, m_to, true);
+        const QVector<CompanyOutcome> outcomes = TF_IntegracaoNeoGridDataModule(*doomed).gerar_arquivos(0, m_from, m_to, true);
         m_db->adminExec(QStringLiteral(
             "drop function telka_mat.estoque_atual_almoxarifado(numeric, numeric, timestamp);"
             "drop function telka_mat.kill_session();"
@@ -613,9 +612,7 @@ private slots:
     void parallelRunReopensItsLostMainSession()
     {
         SessionKiller killer = mainSessionKiller();
-        ParallelRun parallel(*m_connection, 2);
-        parallel.setObserver(&killer);
-        const QVector<CompanyOutcome> outcomes = parallel.run(0, m_from, m_to);
+        const QVector<CompanyOutcome> outcomes = run(0, true, 2, &killer);
         QVERIFY(killer.done);
         QCOMPARE(outcomes.size(), 3);
         for (const CompanyOutcome &o : outcomes) {
@@ -637,16 +634,7 @@ private slots:
         SessionKiller takeOver = mainSessionKiller(7);
         takeOver.then = [this] { m_db->adminExec(QStringLiteral("select pg_advisory_lock(hashtext('neogrid.run'), 7)")); }; // the other run
         const auto release = qScopeGuard([this] { m_db->adminExec(QStringLiteral("select pg_advisory_unlock_all()")); });
-        QVector<CompanyOutcome> outcomes;
-        if (jobs == 1) {
-            TF_IntegracaoNeoGridDataModule module(*m_connection, &m_notices);
-            module.setObserver(&takeOver);
-            outcomes = module.gerar_arquivos(0, m_from, m_to, true);
-        } else {
-            ParallelRun parallel(*m_connection, jobs);
-            parallel.setObserver(&takeOver);
-            outcomes = parallel.run(0, m_from, m_to);
-        }
+        const QVector<CompanyOutcome> outcomes = run(0, true, jobs, &takeOver);
         QVERIFY(takeOver.done);
         QCOMPARE(outcomes.size(), 3);
         QCOMPARE(outcomes.at(0).codigoEmpresa, 7);
@@ -657,6 +645,49 @@ private slots:
             QVERIFY2(outcomes.at(0).message.contains(QStringLiteral("Outra execução está gerando os arquivos da empresa 7")),
                      qPrintable(outcomes.at(0).message));
         QVERIFY2(outcomes.at(1).succeeded() && outcomes.at(2).succeeded(), qPrintable(outcomes.at(1).message + outcomes.at(2).message));
+    }
+
+    // A company whose stored code the files' names and the history cannot
+    // carry fails with the code as stored, writes nothing and records no
+    // row; the other companies run.
+    void companyCodeThatIsNoCodeFailsItsCompany_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("jobs");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("NaN") << "NaN" << 1 << "(sem número)";
+        QTest::newRow("negative") << "-999" << 1 << "-999";
+        QTest::newRow("negative, --jobs 3") << "-999" << 3 << "-999";
+    }
+
+    void companyCodeThatIsNoCodeFailsItsCompany()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, jobs);
+        QFETCH(QString, shown);
+        const QString odd = m_dir->filePath(QStringLiteral("odd"));
+        QVERIFY(QDir().mkpath(odd));
+        m_db->adminExec(QStringLiteral(
+            "insert into telka_fis.empresa (codigo_empresa, cgc, razao_social, utiliza_integracao_neogrid, integracao_neogrid_caminho,"
+            " integracao_neogrid_fornec) values ('%1', '99.000.000/0001-99', 'Empresa Estranha', 1, '%2', 10);"
+            "insert into telka_ven.produto_neogrid values (7, '%1', 3, 1);").arg(code, odd));
+        const auto remove = qScopeGuard([this, code] {
+            m_db->adminExec(QStringLiteral("delete from telka_ven.produto_neogrid where codigo_empresa = '%1';"
+                                           "delete from telka_fis.empresa where codigo_empresa = '%1';").arg(code));
+        });
+        const QVector<CompanyOutcome> outcomes = runAll(jobs);
+        QStringList failed;
+        for (const CompanyOutcome &o : outcomes) {
+            if (!o.succeeded())
+                failed << o.shownCode() + QLatin1Char(' ') + o.message;
+        }
+        QCOMPARE(outcomes.size(), 4);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.first().startsWith(QStringLiteral("%1 Erro: O código da empresa %1 não serve para os arquivos: ").arg(shown)),
+                 qPrintable(failed.first()));
+        QVERIFY(filesIn(odd).isEmpty());
+        QCOMPARE(historyRows(), 3);
+        QCOMPARE(historyRows(QStringLiteral("mensagem_integracao is null")), 3);
     }
 
     void parallelRunMatchesTheSequentialRun()
@@ -680,7 +711,7 @@ private slots:
             earlier.close();
             m_db->adminExec(QStringLiteral("delete from telka_ven.historico_neogrid"));
             Result r;
-            r.outcomes = jobs == 1 ? run(0, true) : ParallelRun(*m_connection, jobs).run(0, m_from, m_to);
+            r.outcomes = runAll(jobs);
             for (int company : {7, 8, 123}) {
                 const QString dir = QDir(root).filePath(QString::number(company));
                 for (const QString &name : filesIn(dir))

@@ -1,35 +1,44 @@
 #pragma once
 
-#include "SellOutRunSteps.h"
+#include "RunObserver.h"
 
 #include <QDate>
 #include <QObject>
-#include <QString>
-#include <QStringList>
 #include <QVector>
 
-class CompanyRunLock;
+#include <memory>
+
 class DbConnection;
 class Notices;
+class SellOutRunSteps;
 
-// A generation run: for one company, or every company with enabled
-// products, the five sell-out files in the company's folder and one history
-// row per company, one company after another, on the run's steps and
-// queries (SellOutRunSteps), all on the shared connection. Lives for one
-// run. User-interface thread (or the tool's main thread) only.
-class TF_IntegracaoNeoGridDataModule : public QObject, public SellOutRunSteps
+// The generation run, the one way companies' files are made: for one
+// company, or every company with enabled products, the five sell-out files
+// in the company's folder and one history row per company. Each company's
+// files are committed in the layouts' order and its history row written on
+// the shared connection, on the calling thread; with one job (the default)
+// the files are written there too, one after another, with several jobs by
+// workers on sessions of their own meanwhile. The same outcome either way:
+// when a file fails, the ones before it stay, it and the ones after it are
+// discarded and the history row records the error; the same bytes in every
+// file. Lives for one run. Its caller's thread (the user-interface thread or
+// the tool's main thread) only; the observer is called on it.
+class TF_IntegracaoNeoGridDataModule : public QObject
 {
     Q_OBJECT
 public:
-    /// `notices` shows the closing message of a manual run (may be null for automatic runs).
-    TF_IntegracaoNeoGridDataModule(DbConnection &connection, Notices *notices, QObject *parent = nullptr);
+    explicit TF_IntegracaoNeoGridDataModule(DbConnection &connection, QObject *parent = nullptr);
     ~TF_IntegracaoNeoGridDataModule() override;
 
+    void setObserver(RunObserver *observer) { m_observer = observer; }
+    /// Database sessions writing files at once (at least 1).
+    void setJobs(int jobs);
+
     /// Runs the generation for `codigo_empresa` (0: every company with
-    /// enabled products) and the period, both dates inclusive. A company's
-    /// failure is recorded in its history row and the run goes on; a manual
-    /// run (`Automatico` false) ends with one message box. Returns each
-    /// company's outcome. Throws when the companies cannot be selected.
+    /// enabled products) and the period, both dates inclusive; `Automatico`
+    /// is recorded in the history rows. A company's failure is recorded in
+    /// its history row and the run goes on. Returns each company's outcome.
+    /// Throws when the companies cannot be selected.
     QVector<CompanyOutcome> gerar_arquivos(int codigo_empresa, const QDate &data_inicial, const QDate &data_final,
                                            bool Automatico);
 
@@ -37,25 +46,15 @@ public:
     /// kept one from starting; false when it came after the run's last commit.
     bool interrupted() const { return m_interrupted; }
 
-    /// The closing message of a manual run: the error box listing every
-    /// failed company, or the success box when all succeeded.
-    static QString closingMessage(const QVector<CompanyOutcome> &outcomes, bool *failed);
+    /// The closing message of a manual run, shown by its caller once the run
+    /// is over: the error box listing every failed company, or the success
+    /// box when all succeeded.
+    static void showClosingMessage(const QVector<CompanyOutcome> &outcomes, Notices &notices);
 
 private:
-    void gerar_arquivo_produtos(int codigo_empresa, const QString &caminho, const QString &arquivo);
-    void gerar_arquivo_cds(int codigo_empresa, const QString &caminho, const QString &arquivo);
-    void gerar_arquivo_estoque(int codigo_empresa, const QString &caminho, const QString &arquivo,
-                               const QDate &data_inicial, const QDate &data_final);
-    void gerar_arquivo_vendas(int codigo_empresa, const QString &caminho, const QString &arquivo,
-                              const QDate &data_inicial, const QDate &data_final);
-    void gerar_arquivo_clientes(int codigo_empresa, const QString &caminho, const QString &arquivo,
-                                const QDate &data_inicial, const QDate &data_final);
-
-    /// fillFile, then the file replaces the earlier one.
-    void writeFile(const QString &caminho, const QString &arquivo, DbQuery &header, DbQuery &detail);
-
-    Notices *m_notices;
-    QStringList m_filesOfCompany;
-    CompanyRunLock *m_runLock = nullptr; // the company's, while its files are written
+    DbConnection &m_connection;
+    std::unique_ptr<SellOutRunSteps> m_steps; // the run's queries on the shared connection
+    RunObserver *m_observer = nullptr;
+    int m_jobs = 1;
     bool m_interrupted = false;
 };

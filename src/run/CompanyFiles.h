@@ -1,0 +1,71 @@
+#pragma once
+
+#include "SellOutRunSteps.h"
+
+#include <QDate>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+class DbConnection;
+class ExportFile;
+
+// Where a run's committer takes each company's files from, complete and
+// not yet committed, in the layouts' order: written there and then on the
+// shared session (one job), or by workers on sessions of their own while the
+// committer goes through the companies (several jobs). The committer's
+// thread calls these, one company after another in the run's order.
+class CompanyFiles
+{
+public:
+    virtual ~CompanyFiles() = default;
+    /// False when a stop of the process came before any of the company's
+    /// files began: the company does not start.
+    virtual bool begun(int company) = 0;
+    /// The company's file `index`; throws ModuleError when it failed.
+    virtual std::unique_ptr<ExportFile> take(int company, int index) = 0;
+    /// The company is over (committed or failed): what was not taken is discarded.
+    virtual void release(int company) = 0;
+};
+
+/// One job: each file written when taken, on the run's own steps.
+class FilesWrittenWhenTaken : public CompanyFiles
+{
+public:
+    FilesWrittenWhenTaken(SellOutRunSteps &steps, const QVector<SellOutRunSteps::SelectedCompany> &companies, QDate from, QDate to);
+    bool begun(int company) override;
+    std::unique_ptr<ExportFile> take(int company, int index) override;
+    void release(int company) override;
+
+private:
+    SellOutRunSteps &m_steps;
+    const QVector<SellOutRunSteps::SelectedCompany> &m_companies;
+    const QDate m_from;
+    const QDate m_to;
+};
+
+/// Several jobs: worker threads, each with a session of its own prepared as
+/// the shared connection's are, write every file of the run, companies in
+/// order, into temporary files; the committer waits for each one it takes.
+/// The workers never touch the shared connection; they are joined when this
+/// goes (those still writing finish their file first, none begins another).
+class FilesWrittenByWorkers : public CompanyFiles
+{
+public:
+    /// `skipped`: companies that write nothing (refused before the run began).
+    FilesWrittenByWorkers(DbConnection &shared, int jobs, const QVector<SellOutRunSteps::SelectedCompany> &companies,
+                          QDate from, QDate to, const std::vector<bool> &skipped);
+    ~FilesWrittenByWorkers() override;
+    bool begun(int company) override;
+    std::unique_ptr<ExportFile> take(int company, int index) override;
+    void release(int company) override;
+
+private:
+    struct Shared;
+    void work();
+    /// Waits until every file of `company` is done.
+    void waitForCompany(int company);
+
+    std::unique_ptr<Shared> m_shared;
+};
