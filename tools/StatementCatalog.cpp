@@ -81,7 +81,7 @@ QVector<Entry> others(const SqlDialect &d, bool withRole)
     print(QStringLiteral("settings: history"), IntegrationStatements::historico(d));
 
     // The search dialog: the supplier and product searches, filtered and sorted.
-    for (const QString &caller : {IntegrationStatements::pesquisaFornecedores(), IntegrationStatements::pesquisaProdutos(123)}) {
+    for (const QString &caller : {IntegrationStatements::pesquisaFornecedores(), IntegrationStatements::pesquisaProdutos()}) {
         const QStringList opened = SearchStatement::wrapped(d, caller, QStringLiteral("Código"));
         print(QStringLiteral("search: opened"), opened);
         using LC = SearchStatement::LetterCase;
@@ -96,9 +96,9 @@ QVector<Entry> others(const SqlDialect &d, bool withRole)
     }
     print(QStringLiteral("detail grid: sorted by a title"),
          StatementClauses::withGridSort(IntegrationStatements::produtos(d), d.quotedColumn(QStringLiteral("DESCRICAO"))));
-    addChanges(out, QStringLiteral("telka_fis.empresa"), {{"CODIGO_EMPRESA", true}, {"UTILIZA_INTEGRACAO_NEOGRID", false},
+    addChanges(out, QLatin1String(HostObjects::CompanyTable), {{"CODIGO_EMPRESA", true}, {"UTILIZA_INTEGRACAO_NEOGRID", false},
                                                        {"INTEGRACAO_NEOGRID_CAMINHO", false}, {"INTEGRACAO_NEOGRID_FORNEC", false}});
-    addChanges(out, QStringLiteral("telka_ven.produto_neogrid"), {{"ID_PRODUTO_NEOGRID", true}, {"CODIGO_EMPRESA", false},
+    addChanges(out, QLatin1String(HostObjects::EnabledProductTable), {{"ID_PRODUTO_NEOGRID", true}, {"CODIGO_EMPRESA", false},
                                                               {"SEQUENCIAL_PRODUTO", false}, {"INTEGRACAO_ATIVA", false}});
     return out;
 }

@@ -374,7 +374,8 @@ void TF_IntegracaoNeoGridReridediDetalhe::B_AdicionaClick(QObject *)
     if (!F_PesquisaGlobalXE)
         throw ModuleError(QStringLiteral("A janela de pesquisa não está disponível."));
     const qint64 company = companyRow().fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger();
-    const QVariant chosen = F_PesquisaGlobalXE->Open(IntegrationStatements::pesquisaProdutos(company), 3, 1, 1, pgWordSearch, QString());
+    const QVariant chosen = F_PesquisaGlobalXE->Open(IntegrationStatements::pesquisaProdutos(), 3, 1, 1, pgWordSearch, QString(),
+                                                     {{QStringLiteral("codigo_empresa"), double(company)}});
     if (!chosen.isValid() || chosen.isNull())
         return;
     try {

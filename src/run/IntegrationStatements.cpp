@@ -50,16 +50,13 @@ QString pesquisaFornecedores()
                           "order by f.codigo_fornecedor");
 }
 
-QString pesquisaProdutos(qint64 codigoEmpresa)
+QString pesquisaProdutos()
 {
-    // The code is a whole number of our own dataset, written as digits: it cannot carry SQL.
     return QStringLiteral("select * from (select p.codigo_produto \"Código\",   p.descricao \"Descrição\",   "
                           "p.sequencial_produto \"Chave\"   from telka_ven.produto p,   telka_mat.material m   "
                           "where m.codigo_material = p.codigo_material   and m.situacao <> 'B'   and not exists "
                           "(select 1 from telka_ven.produto_neogrid pn   where pn.sequencial_produto = p.sequencial_produto"
-                          "   and pn.codigo_empresa = ")
-        + QString::number(codigoEmpresa) + QStringLiteral(") ") + QStringLiteral("order by p.codigo_produto")
-        + QStringLiteral(") t");
+                          "   and pn.codigo_empresa = :codigo_empresa) order by p.codigo_produto) t");
 }
 
 } // namespace IntegrationStatements

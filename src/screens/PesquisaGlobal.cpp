@@ -121,10 +121,13 @@ QStringList TF_PesquisaGlobalXE::statementLines() const
 }
 
 QVariant TF_PesquisaGlobalXE::Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
-                                  const QString &OrderField)
+                                  const QString &OrderField, const QVariantMap &Bound)
 {
     cdsMain->close();
     cdsMain->setSql(SearchStatement::wrapped(m_connection.dialect(), SQL, OrderField));
+    // Kept by name through the statement's later changes (a search, a sort).
+    for (auto it = Bound.cbegin(); it != Bound.cend(); ++it)
+        cdsMain->paramByName(it.key()).setValue(it.value());
     cdsMain->open();
 
     if (Style == pgWordSearch) {

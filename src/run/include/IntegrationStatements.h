@@ -17,8 +17,9 @@ QStringList produtos(const SqlDialect &d);
 QStringList historico(const SqlDialect &d);
 /// The search dialog's statement of suppliers: "Código", "Razão Social".
 QString pesquisaFornecedores();
-/// The search dialog's statement of products that `codigoEmpresa` may still
-/// enable (not enabled yet, material not "B"): "Código", "Descrição", "Chave".
-QString pesquisaProdutos(qint64 codigoEmpresa);
+/// The search dialog's statement of products that the company
+/// (:codigo_empresa, a float) may still enable (not enabled yet, material
+/// not "B"): "Código", "Descrição", "Chave".
+QString pesquisaProdutos();
 
 } // namespace IntegrationStatements

@@ -36,8 +36,9 @@ public:
     /// the value of column `ResultField` (1-based) of the chosen row, or an
     /// invalid (null) value when the user cancels or the list is empty. A
     /// statement that the database refuses throws before the dialog shows.
+    /// `Bound`: the values of the statement's own parameters, by name.
     QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
-                  const QString &OrderField);
+                  const QString &OrderField, const QVariantMap &Bound = {});
 
     // The condition that follows the column expression, and the value to bind to it.
     using Condition = SearchStatement::Condition;
