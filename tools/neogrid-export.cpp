@@ -20,6 +20,7 @@
 // SIGTERM stopped it: the company being written then fails, its history
 // row says so, and the later companies do not start.
 
+#include "CompanyCode.h"
 #include "DbConnection.h"
 #include "FormatSettings.h"
 #include "GlobalLibrary.h"
@@ -128,15 +129,6 @@ public:
 private:
     bool m_enabled;
 };
-
-// A company code as digits alone ("-0", "+1", "1.0", "nan" are none).
-std::optional<int> companyCode(const QString &text)
-{
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,4}$"));
-    if (!digits.match(text).hasMatch())
-        return std::nullopt;
-    return text.toInt();
-}
 
 // Qt's parser words its errors in English: the two it gives, in Portuguese.
 QString parseErrorText(const QCommandLineParser &parser)
@@ -262,11 +254,11 @@ int main(int argc, char *argv[])
         if (!parser.isSet(QLatin1String(option)))
             continue;
         const QString text = parser.value(QLatin1String(option));
-        const std::optional<int> code = companyCode(text);
+        const std::optional<int> code = CompanyCode::fromDigits(text);
         if (!code)
             return usageError(QStringLiteral("--%1 '%2' não é um código de empresa (0 a %3)")
                                   .arg(QLatin1String(option), text)
-                                  .arg(TGlobal_Library::MaxCompanyCode));
+                                  .arg(CompanyCode::Max));
         if (qstrcmp(option, "company") == 0)
             company = *code;
     }

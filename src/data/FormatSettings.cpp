@@ -1,5 +1,7 @@
 #include "FormatSettings.h"
 
+#include <QRegularExpression>
+
 #include <optional>
 
 namespace {
@@ -62,4 +64,13 @@ QString FormatSettings::cNumberText(const QString &text) const
     if (decimalSeparator != QLatin1Char('.'))
         number.replace(decimalSeparator, QLatin1Char('.'));
     return number;
+}
+
+double FormatSettings::number(const QString &text, bool *ok) const
+{
+    QString c = cNumberText(text);
+    static const QRegularExpression commaDecimal(QStringLiteral("^[+-]?[0-9]+,[0-9]+$"));
+    if (commaDecimal.match(c).hasMatch())
+        c.replace(QLatin1Char(','), QLatin1Char('.'));
+    return c.toDouble(ok); // C locale, whatever the process's
 }

@@ -10,7 +10,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace PostgresValue {
 
@@ -32,12 +31,11 @@ bool isAscii(const char *text, int length)
     return true;
 }
 
-// A float column's text ("1.5e+300", "NaN", "-Infinity": std::from_chars reads them all), as QPSQL reads it.
+// A float column's text ("1.5e+300", "NaN", "-Infinity"), as QPSQL reads it.
 QVariant floatValue(const char *text, int length)
 {
     double d = 0;
-    const std::from_chars_result r = std::from_chars(text, text + length, d);
-    return r.ec == std::errc() && r.ptr == text + length ? QVariant(d) : QVariant();
+    return readDouble(text, length, d) ? QVariant(d) : QVariant();
 }
 
 // The value QPSQL makes of the text, before the delivered type acts on it.
@@ -46,7 +44,10 @@ QVariant driverValue(unsigned oid, const char *text, int length)
     switch (oid) {
     case PgType::Bool: return bool(length > 0 && text[0] == 't');
     case PgType::Int2:
-    case PgType::Int4: return std::atoi(text);
+    case PgType::Int4: {
+        qint64 v = 0;
+        return readInteger(text, length, v) ? QVariant(int(v)) : QVariant();
+    }
     case PgType::Int8: {
         const QByteArray digits = QByteArray::fromRawData(text, length);
         return text[0] == '-' ? QVariant(digits.toLongLong()) : QVariant(digits.toULongLong());
@@ -58,13 +59,6 @@ QVariant driverValue(unsigned oid, const char *text, int length)
     default: break;
     }
     return QString::fromUtf8(text, length);
-}
-
-// Plain signed digits ("-123"), which an int64 holds.
-bool readInteger(const char *text, int length, qint64 &value)
-{
-    const std::from_chars_result r = std::from_chars(text, text + length, value);
-    return r.ec == std::errc() && r.ptr == text + length;
 }
 
 // The fast forms; false where the general conversion must decide.
@@ -92,10 +86,7 @@ bool appendDirect(QString &out, unsigned oid, const char *text, int length, Fiel
         return appendDecimalText(out, text, length, separator);
     if (type == FieldType::Double && (oid == PgType::Float4 || oid == PgType::Float8)) {
         double d = 0;
-        if (!isPlainNumber(text, length))
-            return false;
-        const std::from_chars_result r = std::from_chars(text, text + length, d);
-        if (r.ec != std::errc() || r.ptr != text + length)
+        if (!isPlainNumber(text, length) || !readDouble(text, length, d))
             return false;
         FieldText::appendDouble(out, d, separator);
         return true;

@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -74,20 +73,9 @@ double driverDouble(const QVariant &value)
 {
     if (value.metaType().id() == QMetaType::QString) {
         const QString text = value.toString();
-        char ascii[64];
-        const qsizetype size = text.size();
-        if (size > 0 && size < qsizetype(sizeof ascii)) {
-            const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
-            if (isPlainNumber(in, size)) {
-                for (qsizetype i = 0; i < size; ++i)
-                    ascii[i] = char(in[i]);
-                double d = 0;
-                const char *begin = ascii + (ascii[0] == '+' ? 1 : 0); // from_chars takes no leading '+'
-                const std::from_chars_result r = std::from_chars(begin, ascii + size, d);
-                if (r.ec == std::errc() && r.ptr == ascii + size)
-                    return d;
-            }
-        }
+        double d = 0;
+        if (readDouble(reinterpret_cast<const char16_t *>(text.constData()), text.size(), d))
+            return d;
     }
     return value.toDouble();
 }

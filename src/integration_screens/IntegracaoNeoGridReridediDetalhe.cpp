@@ -86,13 +86,12 @@ QWidget *gridWithButtons(QWidget *grid, const QList<QWidget *> &buttons, QWidget
 // an empty text or one that is no number is refused.
 double entityIdOf(const QString &text, double supplier)
 {
-    const QString number = FormatSettings::global().cNumberText(text);
     bool ok = false;
-    const double id = number.toDouble(&ok); // C locale, whatever the process's
+    const double id = FormatSettings::global().number(text, &ok);
     if (text.trimmed().isEmpty())
         throw ModuleError(QStringLiteral("O fornecedor %1 não tem entidade cadastrada: escolha outro fornecedor ou "
                                          "complete o cadastro dele.").arg(supplier));
-    if (number.isEmpty() || !ok)
+    if (!ok)
         throw ModuleError(QStringLiteral("A entidade do fornecedor %1 (\"%2\") não é um número válido.").arg(supplier).arg(text));
     return id;
 }

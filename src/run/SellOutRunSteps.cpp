@@ -3,7 +3,7 @@
 #include "DatabaseHelpers.h"
 #include "DbConnection.h"
 #include "ExportFile.h"
-#include "GlobalLibrary.h"
+#include "CompanyCode.h"
 #include "HostObjects.h"
 #include "RunObserver.h"
 #include "ModuleError.h"
@@ -124,7 +124,7 @@ QVector<SellOutRunSteps::SelectedCompany> SellOutRunSteps::selectCompanies(int c
         try {
             if (code.isNull())
                 throw ModuleError(QStringLiteral("o banco de dados não deu um número"));
-            c.code = int(TGlobal_Library::checkedCompanyCode(code.asFloat()));
+            c.code = CompanyCode::checked(code.asFloat());
         } catch (const ModuleError &e) {
             c.codeProblem = QStringLiteral("O código da empresa %1 não serve para os arquivos: %2").arg(c.storedCode, e.message());
         }

@@ -1,5 +1,7 @@
 #include "GlobalLibrary.h"
 
+#include "CompanyCode.h"
+
 #include "DbConnection.h"
 #include "DbError.h"
 #include "DbQuery.h"
@@ -13,7 +15,6 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-#include <cmath>
 
 TGlobal_Library *Global_Library = nullptr;
 
@@ -108,26 +109,8 @@ QString TGlobal_Library::rolePassword()
 
 double TGlobal_Library::defaultCompany(const DbConnection &connection)
 {
-    // A number with the system's decimal separator or a point, and a comma
-    // between digits whatever the system's format ("1,5" and "1.5" alike),
-    // so that a fraction is refused rather than read as no number at all.
-    QString text = FormatSettings::global().cNumberText(connection.param(QLatin1String(kDefaultCompany)).value_or(QString()));
-    static const QRegularExpression commaDecimal(QStringLiteral("^[+-]?[0-9]+,[0-9]+$"));
-    if (commaDecimal.match(text).hasMatch())
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    // Text that is no number counts as company 0; a number must be a code ("nan" and "inf" are numbers here).
-    return ok ? checkedCompanyCode(value) : 0;
-}
-
-double TGlobal_Library::checkedCompanyCode(double code)
-{
-    if (!std::isfinite(code) || code != std::trunc(code) || code < 0 || code > MaxCompanyCode)
-        throw DbError(QStringLiteral("%1 não é um código de empresa (um número inteiro de 0 a %2).")
-                          .arg(QString::number(code, 'g', 17))
-                          .arg(MaxCompanyCode));
-    return code;
+    // Text that is no number counts as company 0; a number must be a code.
+    return CompanyCode::fromText(connection.param(QLatin1String(kDefaultCompany)).value_or(QString())).value_or(0);
 }
 
 void TGlobal_Library::DBXConnectionAfterConnect(DbConnection &connection)
@@ -158,7 +141,7 @@ void TGlobal_Library::DBXConnectionAfterConnect(DbConnection &connection)
 
 void TGlobal_Library::SetEmpresa(double codigo_empresa)
 {
-    checkedCompanyCode(codigo_empresa);
+    CompanyCode::checked(codigo_empresa);
     DbQuery query(m_dbx);
     query.setSql({m_dbx->dialect().callProcedure(QLatin1String(HostObjects::SetEmpresa), {QStringLiteral(":empresa")})});
     query.paramByName(QStringLiteral("empresa")).setFloat(codigo_empresa);

@@ -24,6 +24,10 @@ struct FormatSettings
     /// separators) in the C form that QString::toDouble and exact decimals
     /// read ("-12.5"); a text that is no such number stays what it is.
     QString cNumberText(const QString &text) const;
+    /// The number cNumberText() reads, also with a comma between digits
+    /// whatever the decimal separator ("1,5" and "1.5" alike, so that a
+    /// fraction is never taken for no number); `ok` false when it is none.
+    double number(const QString &text, bool *ok) const;
 
     /// "dd/MM/yyyy" with this date separator, as a QDateTime format.
     QString shortDateFormat() const;

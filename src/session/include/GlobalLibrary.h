@@ -56,11 +56,6 @@ public:
     static DbConnection::WaitLimits waitLimits();
     /// NEOGRID_DRIVER, or the module's own Oracle driver (the host's Oracle database) when unset.
     static QString driverName();
-    /// The largest company code (the company column holds four digits).
-    static constexpr int MaxCompanyCode = 9999;
-    /// `code` when it is a company code (finite, whole, 0 to MaxCompanyCode);
-    /// throws DbError otherwise.
-    static double checkedCompanyCode(double code);
     /// "DEFAULT COMPANY" of the connection as a number in the system's
     /// format; absent, empty or not a number gives 0; a number that is no
     /// company code ("nan", "inf", 1.5, 99999) throws.
