@@ -2,6 +2,8 @@
 // change log, and that a failed apply leaves the database as it was.
 
 #include "DatabaseTestCase.h"
+#include "HostObjects.h"
+#include "IntegrationStatements.h"
 #include "DbError.h"
 #include "DbQuery.h"
 #include "ErrorOf.h"
@@ -18,7 +20,6 @@ public:
     }
 
 private:
-    std::unique_ptr<DbConnection> m_connection;
     QStringList m_sent; // statements that reached the database
 
     int count(const QString &where) const
@@ -51,13 +52,9 @@ private:
 
     void openProducts(DbQuery &q)
     {
-        q.setSql({QStringLiteral("select pn.*, p.codigo_produto, p.descricao"),
-                  QStringLiteral("  from telka_ven.produto_neogrid pn, telka_ven.produto p"),
-                  QStringLiteral(" where p.sequencial_produto = pn.sequencial_produto"),
-                  QStringLiteral("   and pn.codigo_empresa = :codigo_empresa"),
-                  QStringLiteral(" order by pn.id_produto_neogrid")});
+        q.setSql(IntegrationStatements::produtos(m_connection->dialect()) + QStringList{QStringLiteral(" order by pn.id_produto_neogrid")});
         q.setCachedUpdates(true);
-        q.setUpdateTable(QStringLiteral("telka_ven.produto_neogrid"));
+        q.setUpdateTable(QLatin1String(HostObjects::EnabledProductTable));
         q.paramByName(QStringLiteral("codigo_empresa")).setFloat(1);
         q.open();
     }
@@ -65,7 +62,6 @@ private:
 private slots:
     void initTestCase()
     {
-        m_connection = m_db->connection();
         m_connection->setStatementTrace([this](const QString &sql) { m_sent << sql; });
     }
 
@@ -80,11 +76,6 @@ private slots:
             "insert into telka_fis.empresa (codigo_empresa, razao_social, utiliza_integracao_neogrid, integracao_neogrid_fornec)"
             " values (1, 'Empresa Um', 1, 10), (2, 'Empresa Dois', null, null);"));
         m_sent.clear();
-    }
-
-    void cleanupTestCase()
-    {
-        m_connection.reset();
     }
 
     void flagsFromTheUpdateTable()
@@ -121,14 +112,10 @@ private slots:
     void keyFieldsChosenByTheScreen()
     {
         DbQuery q(m_connection.get());
-        q.setSql({QStringLiteral("select e.codigo_empresa, e.razao_social, e.utiliza_integracao_neogrid,"),
-                  QStringLiteral("       e.integracao_neogrid_caminho, e.integracao_neogrid_fornec,"),
-                  QStringLiteral("       f.razao_social razao_social_fornecedor, 'x' descricao_empresa"),
-                  QStringLiteral("  from telka_fis.empresa e left join telka_mat.fornecedor f"),
-                  QStringLiteral("    on e.integracao_neogrid_fornec = f.codigo_fornecedor order by 1")});
+        q.setSql(IntegrationStatements::empresas(m_connection->dialect()));
         q.setCachedUpdates(true);
         q.setCheckRequired(false);
-        q.setUpdateTable(QStringLiteral("telka_fis.empresa"));
+        q.setUpdateTable(QLatin1String(HostObjects::CompanyTable));
         q.setKeyFields({QStringLiteral("CODIGO_EMPRESA")});
         q.open();
         for (int i = 0; i < q.fieldCount(); ++i) {

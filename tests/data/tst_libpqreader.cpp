@@ -82,8 +82,6 @@ public:
     }
 
 private:
-    std::unique_ptr<DbConnection> m_connection;
-
     // expectLibpq: 0 through Qt, 1 one result per row, 2 through COPY
     void compareReaders(const QString &sql, int expectLibpq, const std::function<void(DbQuery &)> &bind = {})
     {
@@ -98,16 +96,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_connection = m_db->connection();
-    }
-
-    void cleanupTestCase()
-    {
-        m_connection.reset();
-    }
-
     void sameValuesAsQt_data()
     {
         QTest::addColumn<QString>("select");

@@ -185,7 +185,6 @@ public:
     }
 
 private:
-    std::unique_ptr<DbConnection> m_connection;
     std::unique_ptr<TF_IntegracaoNeoGridReridedi> m_console;
     ScriptedSearch *m_search = nullptr;
     ScriptedNotices m_notices;
@@ -228,7 +227,6 @@ private slots:
     void initTestCase()
     {
         DemoData::load(*m_db);
-        m_connection = m_db->connection();
         m_connection->open();
         m_search = new ScriptedSearch(*m_connection);
         F_PesquisaGlobalXE = m_search;
@@ -243,7 +241,6 @@ private slots:
         delete m_search;
         ScreenSupport::setNotices(nullptr);
         ScreenSupport::setFolderPicker(nullptr);
-        m_connection.reset();
     }
 
     void init()
@@ -701,8 +698,7 @@ private slots:
     {
         const QString folder = m_dir.filePath("digitada");
         QVERIFY(QDir().mkpath(folder));
-        qputenv("NEOGRID_MANUAL_RUN", "1");
-        const auto hide = qScopeGuard([] { qunsetenv("NEOGRID_MANUAL_RUN"); });
+        const EnvOverride manualRun("NEOGRID_MANUAL_RUN", "1");
         consoleOn(3);
         withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) {
             QVERIFY(!screen.bAdicionaIntegracao->isHidden());
@@ -725,11 +721,8 @@ private slots:
     // run; the insert and delete flags govern adding and removing products.
     void permissionFlagsLockTheScreenBeforeEditing()
     {
-        qputenv("NEOGRID_MANUAL_RUN", "1");
-        const auto restore = qScopeGuard([this] {
-            qunsetenv("NEOGRID_MANUAL_RUN");
-            m_db->adminExec(QStringLiteral("delete from telka.usuario_permissao"));
-        });
+        const EnvOverride manualRun("NEOGRID_MANUAL_RUN", "1");
+        const auto restore = qScopeGuard([this] { m_db->adminExec(QStringLiteral("delete from telka.usuario_permissao")); });
         const QVariant folderBefore = value("select integracao_neogrid_caminho from telka_fis.empresa where codigo_empresa = 1");
         auto stateOf = [](TF_IntegracaoNeoGridReridediDetalhe &screen) {
             const QModelIndex active = screen.cxGridDBTV->model()->index(0, 2);
@@ -767,8 +760,7 @@ private slots:
     // grids' columns in the window with whole titles and values.
     void screensFitTheirTexts()
     {
-        qputenv("NEOGRID_MANUAL_RUN", "1");
-        const auto hide = qScopeGuard([] { qunsetenv("NEOGRID_MANUAL_RUN"); });
+        const EnvOverride manualRun("NEOGRID_MANUAL_RUN", "1");
         consoleOn(1);
         auto noFaults = [](QWidget *window) {
             const QStringList faults = layoutFaults(window);

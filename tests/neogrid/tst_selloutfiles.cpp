@@ -33,7 +33,6 @@ public:
     }
 
 private:
-    std::unique_ptr<DbConnection> m_connection;
     std::unique_ptr<QTemporaryDir> m_dir;
     ScriptedNotices m_notices;
     const QDate m_from{2024, 3, 1};
@@ -150,7 +149,6 @@ private slots:
     {
         FormatSettings::setGlobal(FormatSettings::fromLocale(QLocale(QLocale::Portuguese, QLocale::Brazil)));
         load(*m_db);
-        m_connection = m_db->connection();
     }
 
     void init()
@@ -163,11 +161,6 @@ private slots:
         setFolder(123, folder(123) + QLatin1Char('/'));
         m_db->adminExec(QStringLiteral("delete from telka_ven.historico_neogrid"));
         m_notices.clear();
-    }
-
-    void cleanupTestCase()
-    {
-        m_connection.reset();
     }
 
     void joinPath()

@@ -23,7 +23,6 @@ public:
     }
 
 private:
-    std::unique_ptr<DbConnection> m_connection;
     ScriptedNotices m_notices;
 
     std::unique_ptr<DbQuery> products()
@@ -43,14 +42,12 @@ private slots:
     {
         m_db->adminExec(QStringLiteral("insert into telka_ven.produto values (1, 'P1', '<b>Um</b>', null, null), (2, 'P2', 'Dois', null, null);"
                                        "insert into telka_ven.produto_neogrid values (1, 7, 1, 1), (2, 7, 2, 0);"));
-        m_connection = m_db->connection();
         ScreenSupport::setNotices(&m_notices);
     }
 
     void cleanupTestCase()
     {
         ScreenSupport::setNotices(nullptr);
-        m_connection.reset();
     }
 
     void editTextAndCheckBoxFollowTheRow()

@@ -84,7 +84,6 @@ public:
     }
 
 private:
-    std::unique_ptr<DbConnection> m_connection;
     std::unique_ptr<DbQuery> m_companies;
     std::unique_ptr<DbQuery> m_products;
     DataSource m_companySource;
@@ -109,7 +108,6 @@ private:
 private slots:
     void initTestCase()
     {
-        m_connection = m_db->connection();
         ScreenSupport::setNotices(&m_notices);
         m_db->adminExec(QStringLiteral("create function telka.recusa_exclusao() returns trigger language plpgsql as $$"
                                        " begin if old.codigo_empresa = 3 and current_user = 'telka_user' then raise exception 'empresa 3 protegida'; end if; return old; end $$;"
@@ -146,7 +144,6 @@ private slots:
         m_companySource.setDataSet(nullptr);
         m_products.reset();
         m_companies.reset();
-        m_connection.reset();
     }
 
     void saveWritesTheRowInATransaction()

@@ -52,8 +52,6 @@ public:
     }
 
 private:
-    std::unique_ptr<DbConnection> m_connection;
-
     static QList<bool> states(CompanyList &s)
     {
         return {s.btnNovo->isEnabled(), s.btnAltera->isEnabled(), s.btnExclui->isEnabled(), s.btnImprime->isEnabled(),
@@ -65,12 +63,6 @@ private slots:
     {
         m_db->adminExec(QStringLiteral("insert into telka_fis.empresa (codigo_empresa, razao_social) values"
                                        " (2, 'Dois'), (5, 'Cinco'), (123, 'Cento e Vinte e Tres')"));
-        m_connection = m_db->connection();
-    }
-
-    void cleanupTestCase()
-    {
-        m_connection.reset();
     }
 
     void buttonsFollowTheRows()

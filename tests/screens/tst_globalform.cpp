@@ -68,8 +68,6 @@ public:
     }
 
 private:
-    std::unique_ptr<DbConnection> m_connection;
-
     std::unique_ptr<DbQuery> threeColumns()
     {
         auto q = std::make_unique<DbQuery>(m_connection.get());
@@ -83,12 +81,6 @@ private slots:
     void initTestCase()
     {
         m_db->adminExec(QStringLiteral("insert into telka_fis.empresa (codigo_empresa, razao_social) values (1, 'Um'), (2, 'Dois')"));
-        m_connection = m_db->connection();
-    }
-
-    void cleanupTestCase()
-    {
-        m_connection.reset();
     }
 
     void enterMovesThroughControlsAndGridColumns()

@@ -74,7 +74,6 @@ public:
     }
 
 private:
-    std::unique_ptr<DbConnection> m_connection;
     std::unique_ptr<ScriptedSearch> m_dialog;
     ScriptedNotices m_notices;
     QStringList m_sent;
@@ -85,7 +84,6 @@ private slots:
         m_db->adminExec(QStringLiteral("insert into telka_mat.fornecedor (codigo_fornecedor, razao_social) values"
                                        " (10, 'Fornecedor Dez'), (11, 'Fornecedora Onze'), (12, 'ação comércio'),"
                                        " (13, 'Acme'), (20, 'Zeta_X'), (100, 'O''Brien')"));
-        m_connection = m_db->connection();
         m_connection->setStatementTrace([this](const QString &s) { m_sent << s; });
         ScreenSupport::setNotices(&m_notices);
     }
@@ -101,7 +99,6 @@ private slots:
     {
         ScreenSupport::setNotices(nullptr);
         m_dialog.reset();
-        m_connection.reset();
     }
 
     void statementAndPanel()

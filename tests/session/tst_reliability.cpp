@@ -20,6 +20,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <optional>
+
 class ReliabilityTest : public DatabaseTestCase
 {
     Q_OBJECT
@@ -68,18 +70,17 @@ private slots:
     {
         QTcpServer silent; // the kernel completes the handshake; nobody ever answers
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        qputenv("NEOGRID_CONNECT_TIMEOUT", "2");
         auto lib = library(QStringLiteral("postgresql://127.0.0.1:%1/telka").arg(silent.serverPort()));
-        QElapsedTimer clock;
-        clock.start();
-        const QString error = errorOf([&] { lib->DBXConnection().open(); });
-        qunsetenv("NEOGRID_CONNECT_TIMEOUT");
-        QVERIFY2(error.contains(QLatin1String("timeout expired")), qPrintable(error));
-        QVERIFY2(clock.elapsed() < 30000, "the wait was not bounded");
-
-        qputenv("NEOGRID_CONNECT_TIMEOUT", "soon");
+        {
+            const EnvOverride limit("NEOGRID_CONNECT_TIMEOUT", "2");
+            QElapsedTimer clock;
+            clock.start();
+            const QString error = errorOf([&] { lib->DBXConnection().open(); });
+            QVERIFY2(error.contains(QLatin1String("timeout expired")), qPrintable(error));
+            QVERIFY2(clock.elapsed() < 30000, "the wait was not bounded");
+        }
+        const EnvOverride notANumber("NEOGRID_CONNECT_TIMEOUT", "soon");
         QVERIFY(errorOf([&] { lib->DBXConnection().open(); }).contains(QStringLiteral("NEOGRID_CONNECT_TIMEOUT deve ser um número de segundos")));
-        qunsetenv("NEOGRID_CONNECT_TIMEOUT");
     }
 
     // Every session waits within its limits: for a lock another session
@@ -87,12 +88,8 @@ private slots:
     // clear error says what was waited for. Buffered and streamed reading alike.
     void waitsEndWithinTheirLimits()
     {
-        qputenv("NEOGRID_LOCK_TIMEOUT", "1");
-        qputenv("NEOGRID_STATEMENT_TIMEOUT", "2");
-        const auto unset = qScopeGuard([] {
-            qunsetenv("NEOGRID_LOCK_TIMEOUT");
-            qunsetenv("NEOGRID_STATEMENT_TIMEOUT");
-        });
+        std::optional<EnvOverride> lockLimit(std::in_place, "NEOGRID_LOCK_TIMEOUT", "1");
+        const EnvOverride statementLimit("NEOGRID_STATEMENT_TIMEOUT", "2");
         auto lib = library(m_db->uri());
         lib->DBXConnection().open();
         QSqlDatabase admin = adminSession(QStringLiteral("table-lock-holder"));
@@ -133,7 +130,8 @@ private slots:
         QVERIFY2(statement.startsWith(QStringLiteral("Tempo limite do comando esgotado (limite NEOGRID_STATEMENT_TIMEOUT).")),
                  qPrintable(statement));
 
-        qputenv("NEOGRID_LOCK_TIMEOUT", "logo");
+        lockLimit.reset();
+        const EnvOverride notSeconds("NEOGRID_LOCK_TIMEOUT", "logo");
         QVERIFY(errorOf([&] { library(m_db->uri())->DBXConnection().open(); })
                     .contains(QStringLiteral("NEOGRID_LOCK_TIMEOUT deve ser um número de segundos de 1 a 3600, não 'logo'.")));
     }

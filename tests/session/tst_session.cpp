@@ -15,32 +15,6 @@
 
 namespace {
 
-// Restores an environment variable when the test ends.
-class EnvOverride
-{
-public:
-    EnvOverride(const char *name, const QByteArray &value)
-        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~EnvOverride()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    QByteArray m_old;
-    bool m_had;
-};
-
 } // namespace
 
 class SessionTest : public DatabaseTestCase
