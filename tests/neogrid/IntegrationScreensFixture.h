@@ -1,0 +1,189 @@
+#pragma once
+
+// What the integration screens' tests share: the demo data, the console
+// on screen, the settings screen opened from it, and scripted stand-ins for
+// the search dialog, the message boxes and the folder picker.
+
+#include "ConsoleLauncher.h"
+#include "DataTableView.h"
+#include "DatabaseTestCase.h"
+#include "DateEditor.h"
+#include "DbCheckBox.h"
+#include "DbEdit.h"
+#include "DbQuery.h"
+#include "DbTableView.h"
+#include "DbText.h"
+#include "DemoData.h"
+#include "FolderDialog.h"
+#include "FolderPicker.h"
+#include "IntegracaoNeoGridReridedi.h"
+#include "IntegracaoNeoGridReridediDetalhe.h"
+#include "IntegracaoNeoGridReridediPeriodoSelecionado.h"
+#include "ModalScript.h"
+#include "PesquisaGlobal.h"
+#include "QtTexts.h"
+#include "ScreenSupport.h"
+#include "ScriptedDisplay.h"
+#include "ScriptedNotices.h"
+#include "SpeedButton.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QAbstractSpinBox>
+#include <QTableView>
+#include <QTreeView>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+
+inline const QString kInactive =
+    QStringLiteral("Atenção! Esse Fornecedor encontra-se inativo no Sistema. Verificar o Cadastro de Entidades! ");
+
+// The search dialog with a script in place of the user; records what it offered.
+class ScriptedSearch : public TF_PesquisaGlobalXE
+{
+public:
+    using TF_PesquisaGlobalXE::TF_PesquisaGlobalXE;
+    std::function<void(ScriptedSearch &)> script;
+    QStringList offered; // the first column of every row shown
+
+    // Chooses the row whose first column reads `value`.
+    void choose(const QString &value)
+    {
+        for (int row = 0; row < cdsMain->recordCount(); ++row) {
+            cdsMain->moveTo(row);
+            if (cdsMain->field(0).asString() == value) {
+                B_OK->click();
+                return;
+            }
+        }
+        QFAIL(qPrintable(QStringLiteral("no row %1 on offer").arg(value)));
+    }
+
+protected:
+    int showModal() override
+    {
+        return showScripted(*this, [this] {
+            offered.clear();
+            for (int row = 0; row < cdsMain->recordCount(); ++row) {
+                cdsMain->moveTo(row);
+                offered << cdsMain->field(0).asString();
+            }
+            cdsMain->first();
+            if (script)
+                script(*this);
+        });
+    }
+};
+
+class ScriptedFolders : public FolderPicker
+{
+public:
+    QStringList startFolders;
+    std::optional<QString> answer;
+    std::optional<QString> choose(QWidget *, const QString &startFolder) override
+    {
+        startFolders << startFolder;
+        return answer;
+    }
+};
+
+inline void typeInto(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+// What is wrong with the finish of a window as laid out: a caption wider
+// than its control, two controls on top of each other, a grid whose columns
+// do not fit it or cut a title or a value.
+QStringList layoutFaults(QWidget *window);
+
+class IntegrationScreensFixture : public DatabaseTestCase
+{
+protected:
+    explicit IntegrationScreensFixture(const QString &databaseName)
+        : DatabaseTestCase(databaseName)
+    {
+    }
+
+    std::unique_ptr<TF_IntegracaoNeoGridReridedi> m_console;
+    ScriptedSearch *m_search = nullptr;
+    ScriptedNotices m_notices;
+    ScriptedFolders m_folders;
+    QTemporaryDir m_dir;
+
+    QVariant value(const QString &sql) const { return m_db->adminValue(sql); }
+
+    // The console on screen, its current row on `company`.
+    void consoleOn(int company)
+    {
+        if (!m_console) {
+            m_console = std::make_unique<TF_IntegracaoNeoGridReridedi>(*m_connection);
+            m_console->show();
+            QVERIFY(QTest::qWaitForWindowActive(m_console.get()));
+        }
+        DbQuery &list = *m_console->MainTable;
+        for (list.first(); !list.eof(); list.next()) {
+            if (list.fieldByName("CODIGO_EMPRESA").asInteger() == company)
+                return;
+        }
+        QFAIL("the company is not listed");
+    }
+
+    // Opens the settings screen of the current company; `script` runs on it while it is open.
+    void withSettings(const std::function<void(TF_IntegracaoNeoGridReridediDetalhe &)> &script)
+    {
+        bool ran = false;
+        ModalScript::whenShownAs<TF_IntegracaoNeoGridReridediDetalhe>([&](TF_IntegracaoNeoGridReridediDetalhe *screen) {
+            script(*screen);
+            ran = true;
+            if (screen->isVisible())
+                screen->B_Sair->click();
+        });
+        m_console->btnAltera->click();
+        QVERIFY2(ran, qPrintable(m_notices.shown().isEmpty() ? QString() : m_notices.shown().last().text));
+    }
+
+    // For the test objects' initTestCase, cleanupTestCase and init.
+    void setUpScreens()
+    {
+        DemoData::load(*m_db);
+        m_connection->open();
+        m_search = new ScriptedSearch(*m_connection);
+        F_PesquisaGlobalXE = m_search;
+        ScreenSupport::setNotices(&m_notices);
+        ScreenSupport::setFolderPicker(&m_folders);
+    }
+
+    void tearDownScreens()
+    {
+        m_console.reset();
+        F_PesquisaGlobalXE = nullptr;
+        delete m_search;
+        ScreenSupport::setNotices(nullptr);
+        ScreenSupport::setFolderPicker(nullptr);
+    }
+
+    void resetScreens()
+    {
+        m_notices.clear();
+        m_search->script = nullptr;
+        ConsoleLauncher::setLocalClock(nullptr);
+    }
+};
