@@ -14,14 +14,65 @@
 #include <QLocale>
 
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace ModuleState {
 
 namespace {
 
+// An object start-up creates and a global variable of the module names:
+// the variable is cleared before the object goes.
+template <typename T>
+class Published
+{
+public:
+    explicit Published(T *&global, T *object)
+        : m_global(global)
+        , m_object(object)
+    {
+        m_global = object;
+    }
+    ~Published() { m_global = nullptr; }
+    Published(const Published &) = delete;
+    Published &operator=(const Published &) = delete;
+
+private:
+    T *&m_global;
+    std::unique_ptr<T> m_object;
+};
+
+// Runs `undo` when it goes.
+class Undo
+{
+public:
+    explicit Undo(void (*undo)()) : m_undo(undo) {}
+    ~Undo() { m_undo(); }
+    Undo(const Undo &) = delete;
+    Undo &operator=(const Undo &) = delete;
+
+private:
+    void (*m_undo)();
+};
+
+// What start-up creates, in the order it creates them: members go in the
+// reverse order of their declaration, which is the tear-down order.
+struct LifetimeObjects
+{
+    Undo hostLoopCalls{&HostPlatform::unguardHostLoopCalls}; // the last to go: the host's loop is ours no more
+    std::unique_ptr<QApplication> ownApplication;            // only when the host had none
+    Undo keyRouter{&PopupMenus::removeKeyRouter};            // installed by the first screen
+    std::optional<Published<TGlobal_Library>> library;       // closes the shared connection as it goes
+    std::optional<Published<TF_PesquisaGlobal7>> search7;
+    std::optional<Published<TF_PesquisaGlobalXE>> searchXE;
+};
+
+// Between start-up and exit. A pointer, not an object: a host that unloads
+// the library without calling exit must not have Qt torn down under the
+// loader's lock by a static destructor.
+LifetimeObjects *g_objects = nullptr;
 bool g_loaded = false;
-QApplication *g_ownApplication = nullptr; // only when the host had none
 std::string g_lastError;
 QByteArray g_lastErrorForHost;
 QString g_lastErrorWide;
@@ -57,25 +108,28 @@ void startUp()
 {
     if (g_loaded)
         return;
+    delete g_objects; // what a start-up that failed midway left
+    g_objects = new LifetimeObjects;
+    LifetimeObjects &objects = *g_objects;
     // Library-mode initialisation: the host's Qt application when it has
     // one; otherwise one of our own.
     if (!QCoreApplication::instance()) {
         HostPlatform::guardHostLoopCalls(); // before Qt creates its first window
         HostPlatform::prepareOwnApplication();
-        g_ownApplication = new ModuleApplication(g_argc, g_argv);
+        objects.ownApplication = std::make_unique<ModuleApplication>(g_argc, g_argv);
         // The host decides when the module's windows are done, not the last one closing.
         QApplication::setQuitOnLastWindowClosed(false);
         // Qt's own texts (a box's context menu, the folder dialog, the
         // driver's words) in the users' language; freed with the application.
         QtTexts::install(HostPlatform::qtTranslationsFolder());
     }
-    Global_Library = new TGlobal_Library;
+    objects.library.emplace(Global_Library, new TGlobal_Library);
     // The search dialogs, hidden, on the shared connection: the older one first.
     // A host whose Qt application has no widgets gets none: creating a widget
     // there would abort the host's process.
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        F_PesquisaGlobal7 = new TF_PesquisaGlobal7(Global_Library->DBXConnection());
-        F_PesquisaGlobalXE = new TF_PesquisaGlobalXE(Global_Library->DBXConnection());
+        objects.search7.emplace(F_PesquisaGlobal7, new TF_PesquisaGlobal7(Global_Library->DBXConnection()));
+        objects.searchXE.emplace(F_PesquisaGlobalXE, new TF_PesquisaGlobalXE(Global_Library->DBXConnection()));
     }
     // The module's format settings: the system's separators, dates as dd/mm/yyyy.
     FormatSettings::setGlobal(FormatSettings::fromLocale(QLocale::system()));
@@ -92,21 +146,8 @@ void exit()
     // Qt's never frees what was released outside an event handler.
     ConsoleLauncher::freeConsoles();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    // The reverse order of start-up; each variable is cleared before its object goes.
-    TF_PesquisaGlobalXE *searchXE = F_PesquisaGlobalXE;
-    F_PesquisaGlobalXE = nullptr;
-    delete searchXE;
-    TF_PesquisaGlobal7 *search7 = F_PesquisaGlobal7;
-    F_PesquisaGlobal7 = nullptr;
-    delete search7;
-    TGlobal_Library *library = Global_Library;
-    Global_Library = nullptr;
-    delete library; // closes the shared connection
-    PopupMenus::removeKeyRouter();
-    QApplication *application = g_ownApplication;
-    g_ownApplication = nullptr;
-    delete application;
-    HostPlatform::unguardHostLoopCalls();
+    delete g_objects;
+    g_objects = nullptr;
 }
 
 bool isLoaded()
@@ -116,7 +157,7 @@ bool isLoaded()
 
 bool ownsApplication()
 {
-    return g_ownApplication != nullptr;
+    return g_objects && g_objects->ownApplication != nullptr;
 }
 
 void clearError() noexcept
