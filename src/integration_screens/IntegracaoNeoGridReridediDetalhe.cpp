@@ -124,6 +124,7 @@ TF_IntegracaoNeoGridReridediDetalhe::TF_IntegracaoNeoGridReridediDetalhe(TF_Inte
     grid->setVerticalSpacing(3);
     grid->setColumnMinimumWidth(0, 119);
     DBText2 = new DbText(pnltopo);
+    DBText2->setObjectName(QStringLiteral("DBText2"));
     DBText2->bind(console.dsMainTable, QStringLiteral("DESCRICAO_EMPRESA"));
     boldNavy(DBText2);
     grid->addWidget(caption(QStringLiteral("Empresa"), pnltopo), 0, 0);
@@ -151,6 +152,7 @@ TF_IntegracaoNeoGridReridediDetalhe::TF_IntegracaoNeoGridReridediDetalhe(TF_Inte
     bFornecedor = new SpeedButton(QStringLiteral("bFornecedor"), QString(), QStringLiteral("Pesquisa Fornecedor"), false, pnltopo);
     glyphOnly(bFornecedor, QIcon::fromTheme(QStringLiteral("edit-find"), style()->standardIcon(QStyle::SP_FileDialogContentsView)), 21);
     DBText1 = new DbText(pnltopo);
+    DBText1->setObjectName(QStringLiteral("DBText1"));
     DBText1->bind(console.dsMainTable, QStringLiteral("razao_social_fornecedor"));
     boldNavy(DBText1);
     auto *supplierRow = new QHBoxLayout;

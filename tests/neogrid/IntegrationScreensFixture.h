@@ -109,6 +109,16 @@ inline void typeInto(QLineEdit *edit, const QString &text)
     QTest::keyClicks(edit, text);
 }
 
+// A part of a screen, found as the user's tools name it: by its object name.
+template <typename T>
+T *part(const QObject &screen, const char *name)
+{
+    T *found = screen.findChild<T *>(QString::fromUtf8(name));
+    if (!found)
+        qFatal("%s has no %s named %s", qPrintable(screen.objectName()), T::staticMetaObject.className(), name);
+    return found;
+}
+
 // What is wrong with the finish of a window as laid out: a caption wider
 // than its control, two controls on top of each other, a grid whose columns
 // do not fit it or cut a title or a value.

@@ -42,7 +42,7 @@ private slots:
         QCOMPARE(descriptions.at(3), QStringLiteral("( 05) Empresa Sem Produtos Ltda"));
         QCOMPARE(descriptions.at(4), QStringLiteral("(###) Filial Cento e Vinte e Tres Ltda"));
         QCOMPARE(suppliers.at(2), QString()); // no supplier: listed with an empty name
-        QAbstractItemModel *grid = console.cxGridDBTV->model();
+        QAbstractItemModel *grid = part<DbTableView>(console, "cxGridDBTV")->model();
         QCOMPARE(grid->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Ativo"));
         QCOMPARE(grid->index(0, 2).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QCOMPARE(grid->index(3, 2).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked)); // NULL flag
@@ -53,13 +53,13 @@ private slots:
         // A double-click on a company opens its settings.
         QString opened;
         ModalScript::whenShownAs<TF_IntegracaoNeoGridReridediDetalhe>([&](TF_IntegracaoNeoGridReridediDetalhe *screen) {
-            opened = screen->DBText2->text();
+            opened = part<DbText>(*screen, "DBText2")->text();
             screen->B_Sair->click();
         });
         const QModelIndex second = grid->index(1, 1);
-        const QPoint at = console.cxGridDBTV->visualRect(second).center();
-        QTest::mouseClick(console.cxGridDBTV->viewport(), Qt::LeftButton, {}, at); // as a user's first click
-        QTest::mouseDClick(console.cxGridDBTV->viewport(), Qt::LeftButton, {}, at);
+        const QPoint at = part<DbTableView>(console, "cxGridDBTV")->visualRect(second).center();
+        QTest::mouseClick(part<DbTableView>(console, "cxGridDBTV")->viewport(), Qt::LeftButton, {}, at); // as a user's first click
+        QTest::mouseDClick(part<DbTableView>(console, "cxGridDBTV")->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(opened, QStringLiteral("( 02) Comercial Sul Distribuicao Ltda"));
     }
 
@@ -138,7 +138,7 @@ private slots:
         noFaults(m_console.get());
         withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) {
             noFaults(&screen);
-            screen.PageControl1->setCurrentWidget(screen.TabSheet2);
+            part<QTabWidget>(screen, "PageControl1")->setCurrentWidget(part<QWidget>(screen, "TabSheet2"));
             noFaults(&screen);
         });
         TF_IntegracaoNeoGridReridediPeriodoSelecionado dialog(*m_connection);

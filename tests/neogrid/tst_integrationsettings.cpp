@@ -24,15 +24,15 @@ private slots:
         const QString folder = m_dir.filePath("tres");
         withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) {
             QCOMPARE(screen.windowTitle(), QStringLiteral("Console Integração NeoGrid - Reridedi - Detalhes"));
-            QCOMPARE(screen.PageControl1->currentWidget(), screen.tbProdutos);
+            QCOMPARE(part<QTabWidget>(screen, "PageControl1")->currentWidget(), part<QWidget>(screen, "tbProdutos"));
             QVERIFY(screen.B_Novo->isHidden());
-            QVERIFY(screen.bAdicionaIntegracao->isHidden());
+            QVERIFY(part<SpeedButton>(screen, "bAdicionaIntegração")->isHidden());
             QCOMPARE(m_console->MainTable->state(), DbQuery::State::Edit);
-            typeInto(screen.DBEditCaminhoArquivo, folder);
-            typeInto(screen.DBEditFornecedor, QStringLiteral("10"));
-            screen.DBCheckBox1->setFocus(); // leaving the field looks the supplier up
-            QCOMPARE(screen.DBText1->text(), QStringLiteral("Reridedi Industria S.A."));
-            screen.DBCheckBox1->click(); // 1 -> 0
+            typeInto(part<DbEdit>(screen, "DBEditCaminhoArquivo"), folder);
+            typeInto(part<DbEdit>(screen, "DBEditFornecedor"), QStringLiteral("10"));
+            part<DbCheckBox>(screen, "DBCheckBox1")->setFocus(); // leaving the field looks the supplier up
+            QCOMPARE(part<DbText>(screen, "DBText1")->text(), QStringLiteral("Reridedi Industria S.A."));
+            part<DbCheckBox>(screen, "DBCheckBox1")->click(); // 1 -> 0
             QTest::keyClick(&screen, Qt::Key_Escape);
             QVERIFY(screen.isVisible()); // Esc throws nothing away
             screen.B_Grava->click();
@@ -51,15 +51,15 @@ private slots:
     {
         consoleOn(1);
         withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) {
-            typeInto(screen.DBEditCaminhoArquivo, QStringLiteral("/nao/gravar"));
-            QAbstractItemModel *products = screen.cxGridDBTV->model();
+            typeInto(part<DbEdit>(screen, "DBEditCaminhoArquivo"), QStringLiteral("/nao/gravar"));
+            QAbstractItemModel *products = part<DbTableView>(screen, "cxGridDBTV")->model();
             QCOMPARE(products->rowCount(), 3);
             int row = 0;
             while (products->index(row, 0).data().toString() != QLatin1String("CA-R13"))
                 ++row;
             QCOMPARE(products->index(row, 2).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
             QVERIFY(products->setData(products->index(row, 2), Qt::Checked, Qt::CheckStateRole)); // a click posts at once
-            QTest::keyClick(screen.DBEditCaminhoArquivo, Qt::Key_S, Qt::ControlModifier); // Ctrl+S does nothing here
+            QTest::keyClick(part<DbEdit>(screen, "DBEditCaminhoArquivo"), Qt::Key_S, Qt::ControlModifier); // Ctrl+S does nothing here
             QVERIFY(screen.isVisible());
             screen.B_Sair->click();
             QVERIFY(!screen.isVisible());
@@ -77,11 +77,11 @@ private slots:
             DbQuery &row = *m_console->MainTable;
             auto leaveWith = [&](const QString &code) {
                 m_notices.clear();
-                typeInto(screen.DBEditFornecedor, code);
-                screen.DBEditCaminhoArquivo->setFocus();
+                typeInto(part<DbEdit>(screen, "DBEditFornecedor"), code);
+                part<DbEdit>(screen, "DBEditCaminhoArquivo")->setFocus();
             };
             leaveWith(QStringLiteral("99")); // no such supplier: the name goes, no message
-            QCOMPARE(screen.DBText1->text(), QString());
+            QCOMPARE(part<DbText>(screen, "DBText1")->text(), QString());
             QVERIFY(m_notices.shown().isEmpty());
 
             leaveWith(QStringLiteral("11")); // inactive entity
@@ -101,13 +101,13 @@ private slots:
                 QCOMPARE(search.ComboBox1->currentText(), QStringLiteral("Razão Social"));
                 search.choose(QStringLiteral("10"));
             };
-            screen.bFornecedor->click();
+            part<SpeedButton>(screen, "bFornecedor")->click();
             QCOMPARE(row.fieldByName("INTEGRACAO_NEOGRID_FORNEC").asString(), QStringLiteral("10"));
-            QCOMPARE(screen.DBText1->text(), QStringLiteral("Reridedi Industria S.A."));
+            QCOMPARE(part<DbText>(screen, "DBText1")->text(), QStringLiteral("Reridedi Industria S.A."));
             QCOMPARE(m_search->offered, (QStringList{"10", "11", "12"}));
 
             // A save started in the field runs the check again and stops there.
-            typeInto(screen.DBEditFornecedor, QStringLiteral("11"));
+            typeInto(part<DbEdit>(screen, "DBEditFornecedor"), QStringLiteral("11"));
             m_notices.clear();
             screen.B_Grava->click();
             QCOMPARE(m_notices.shown().size(), 1);
@@ -122,37 +122,37 @@ private slots:
         consoleOn(1);
         withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) {
             m_search->script = [](ScriptedSearch &search) { search.choose(QStringLiteral("CA-R14")); };
-            screen.B_Adiciona->click();
+            part<SpeedButton>(screen, "B_Adiciona")->click();
             // Neither an enabled product nor one whose material is blocked is on offer.
             QCOMPARE(m_search->offered, QStringList{"CA-R14"});
-            QCOMPARE(screen.Q_Produtos->recordCount(), 4);
+            QCOMPARE(part<DbQuery>(screen, "Q_Produtos")->recordCount(), 4);
             QCOMPARE(value("select count(*) from telka_ven.produto_neogrid where codigo_empresa = 1 and sequencial_produto = 4"
                            " and integracao_ativa = 1 and id_produto_neogrid > 6").toInt(),
                      1);
 
             m_search->script = [](ScriptedSearch &search) { search.B_Cancela->click(); };
-            screen.B_Adiciona->click();
+            part<SpeedButton>(screen, "B_Adiciona")->click();
             QCOMPARE(m_search->offered, QStringList()); // enabled now: no longer offered
 
-            screen.Q_Produtos->first();
-            while (screen.Q_Produtos->fieldByName("CODIGO_PRODUTO").asString() != QLatin1String("CA-R14"))
-                screen.Q_Produtos->next();
+            part<DbQuery>(screen, "Q_Produtos")->first();
+            while (part<DbQuery>(screen, "Q_Produtos")->fieldByName("CODIGO_PRODUTO").asString() != QLatin1String("CA-R14"))
+                part<DbQuery>(screen, "Q_Produtos")->next();
             m_notices.clear();
             m_notices.answer(Notices::Answer::No);
-            screen.B_Exclui->click();
+            part<SpeedButton>(screen, "B_Exclui")->click();
             QCOMPARE(m_notices.shown().first().text, QStringLiteral("Deseja excluir registro?"));
             QCOMPARE(m_notices.shown().first().kind, Notices::Kind::Warning);
-            QCOMPARE(screen.Q_Produtos->recordCount(), 4);
-            screen.B_Exclui->click(); // Yes
-            QCOMPARE(screen.Q_Produtos->recordCount(), 3);
-            QVERIFY(!screen.Q_Produtos->updatesPending());
+            QCOMPARE(part<DbQuery>(screen, "Q_Produtos")->recordCount(), 4);
+            part<SpeedButton>(screen, "B_Exclui")->click(); // Yes
+            QCOMPARE(part<DbQuery>(screen, "Q_Produtos")->recordCount(), 3);
+            QVERIFY(!part<DbQuery>(screen, "Q_Produtos")->updatesPending());
         });
         QCOMPARE(value("select count(*) from telka_ven.produto_neogrid where codigo_empresa = 1 and sequencial_produto = 4").toInt(), 0);
 
         consoleOn(5); // no products: "Exclui o Produto" asks nothing
         withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) {
             m_notices.clear();
-            screen.B_Exclui->click();
+            part<SpeedButton>(screen, "B_Exclui")->click();
             QVERIFY(m_notices.shown().isEmpty());
         });
     }
@@ -212,7 +212,7 @@ private slots:
                         " (903, '2026-01-03 08:00:00', 123, '2026-01-01', '2026-01-02', null, '/srv/a', null)");
         consoleOn(123);
         withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) {
-            QAbstractItemModel *history = screen.cxGridDBTableView1->model();
+            QAbstractItemModel *history = part<DbTableView>(screen, "cxGridDBTableView1")->model();
             QCOMPARE(history->rowCount(), 3);
             auto cell = [history](int row, int column) { return history->index(row, column).data().toString(); };
             QCOMPARE(cell(0, 0), QStringLiteral("03/01/2026 08:00:00"));
@@ -234,17 +234,17 @@ private slots:
             DbQuery &row = *m_console->MainTable;
             m_folders.startFolders.clear();
             m_folders.answer = std::nullopt;
-            screen.bCaminho->click(); // empty field: the host application's folder; cancelled
+            part<SpeedButton>(screen, "bCaminho")->click(); // empty field: the host application's folder; cancelled
             QVERIFY(row.fieldByName("INTEGRACAO_NEOGRID_CAMINHO").isNull());
             m_folders.answer = m_dir.filePath("cinco");
-            typeInto(screen.DBEditCaminhoArquivo, QStringLiteral("  /srv/neogrid  "));
-            screen.bCaminho->click();
+            typeInto(part<DbEdit>(screen, "DBEditCaminhoArquivo"), QStringLiteral("  /srv/neogrid  "));
+            part<SpeedButton>(screen, "bCaminho")->click();
             QCOMPARE(m_folders.startFolders,
                      (QStringList{QCoreApplication::applicationDirPath() + QLatin1Char('/'), QStringLiteral("/srv/neogrid")}));
             QCOMPARE(row.fieldByName("INTEGRACAO_NEOGRID_CAMINHO").asString(), m_dir.filePath("cinco"));
-            QCOMPARE(screen.DBEditCaminhoArquivo->text(), m_dir.filePath("cinco"));
+            QCOMPARE(part<DbEdit>(screen, "DBEditCaminhoArquivo")->text(), m_dir.filePath("cinco"));
             row.cancel();
-            screen.bCaminho->click(); // not editing: nothing happens
+            part<SpeedButton>(screen, "bCaminho")->click(); // not editing: nothing happens
             QCOMPARE(m_folders.startFolders.size(), 2);
         });
     }
@@ -306,12 +306,12 @@ private slots:
         const auto restore = qScopeGuard([this] { m_db->adminExec(QStringLiteral("delete from telka.usuario_permissao")); });
         const QVariant folderBefore = value("select integracao_neogrid_caminho from telka_fis.empresa where codigo_empresa = 1");
         auto stateOf = [](TF_IntegracaoNeoGridReridediDetalhe &screen) {
-            const QModelIndex active = screen.cxGridDBTV->model()->index(0, 2);
-            return QList<bool>{!screen.DBEditCaminhoArquivo->isReadOnly(), !screen.DBEditFornecedor->isReadOnly(),
-                               screen.DBCheckBox1->isEnabled(), screen.bCaminho->isEnabled(), screen.bFornecedor->isEnabled(),
-                               screen.B_Grava->isEnabled(), screen.bAdicionaIntegracao->isEnabled(),
-                               bool(screen.cxGridDBTV->model()->flags(active) & Qt::ItemIsUserCheckable),
-                               screen.B_Adiciona->isEnabled(), screen.B_Exclui->isEnabled()};
+            const QModelIndex active = part<DbTableView>(screen, "cxGridDBTV")->model()->index(0, 2);
+            return QList<bool>{!part<DbEdit>(screen, "DBEditCaminhoArquivo")->isReadOnly(), !part<DbEdit>(screen, "DBEditFornecedor")->isReadOnly(),
+                               part<DbCheckBox>(screen, "DBCheckBox1")->isEnabled(), part<SpeedButton>(screen, "bCaminho")->isEnabled(), part<SpeedButton>(screen, "bFornecedor")->isEnabled(),
+                               screen.B_Grava->isEnabled(), part<SpeedButton>(screen, "bAdicionaIntegração")->isEnabled(),
+                               bool(part<DbTableView>(screen, "cxGridDBTV")->model()->flags(active) & Qt::ItemIsUserCheckable),
+                               part<SpeedButton>(screen, "B_Adiciona")->isEnabled(), part<SpeedButton>(screen, "B_Exclui")->isEnabled()};
         };
         const QList<bool> everything(10, true);
 
@@ -319,11 +319,11 @@ private slots:
         consoleOn(1);
         withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) {
             QCOMPARE(stateOf(screen), QList<bool>({false, false, false, false, false, false, false, false, true, true}));
-            screen.DBEditCaminhoArquivo->setFocus();
-            QTest::keyClicks(screen.DBEditCaminhoArquivo, QStringLiteral("/proibido"));
-            QVERIFY(!screen.DBEditCaminhoArquivo->text().contains(QLatin1String("/proibido")));
-            const QModelIndex active = screen.cxGridDBTV->model()->index(0, 2);
-            QVERIFY(!screen.cxGridDBTV->model()->setData(active, Qt::Checked, Qt::CheckStateRole));
+            part<DbEdit>(screen, "DBEditCaminhoArquivo")->setFocus();
+            QTest::keyClicks(part<DbEdit>(screen, "DBEditCaminhoArquivo"), QStringLiteral("/proibido"));
+            QVERIFY(!part<DbEdit>(screen, "DBEditCaminhoArquivo")->text().contains(QLatin1String("/proibido")));
+            const QModelIndex active = part<DbTableView>(screen, "cxGridDBTV")->model()->index(0, 2);
+            QVERIFY(!part<DbTableView>(screen, "cxGridDBTV")->model()->setData(active, Qt::Checked, Qt::CheckStateRole));
         });
         QCOMPARE(value("select integracao_neogrid_caminho from telka_fis.empresa where codigo_empresa = 1"), folderBefore);
         QVERIFY(m_notices.shown().isEmpty()); // nothing refused late
@@ -349,8 +349,8 @@ private slots:
         const auto remove = qScopeGuard([this] { m_db->adminExec(QStringLiteral("delete from telka_ven.historico_neogrid where id_historico_neogrid = 9001")); });
         consoleOn(5);
         withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) {
-            screen.PageControl1->setCurrentWidget(screen.TabSheet2);
-            QTableView *history = screen.cxGridDBTableView1;
+            part<QTabWidget>(screen, "PageControl1")->setCurrentWidget(part<QWidget>(screen, "TabSheet2"));
+            QTableView *history = part<DbTableView>(screen, "cxGridDBTableView1");
             const QModelIndex message = history->model()->index(0, 6);
             QCOMPARE(message.data().toString(), written);
             QCOMPARE(message.data(Qt::ToolTipRole).toString(), written);

@@ -27,37 +27,37 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QCOMPARE(dialog.B_Sair->text(), QStringLiteral("&Gerar"));
-        QCOMPARE(dialog.cxDateEditInicial->value(), QDate::currentDate());
-        QCOMPARE(dialog.cxDateEditFinal->value(), QDate::currentDate());
-        QTest::keyClick(dialog.cxDateEditInicial, Qt::Key_Escape);
+        QCOMPARE(part<DateEditor>(dialog, "cxDateEditInicial")->value(), QDate::currentDate());
+        QCOMPARE(part<DateEditor>(dialog, "cxDateEditFinal")->value(), QDate::currentDate());
+        QTest::keyClick(part<DateEditor>(dialog, "cxDateEditInicial"), Qt::Key_Escape);
         QVERIFY(dialog.isVisible());
 
-        dialog.cxDateEditFinal->setValue(QDate::currentDate().addDays(-1));
+        part<DateEditor>(dialog, "cxDateEditFinal")->setValue(QDate::currentDate().addDays(-1));
         dialog.B_Sair->click();
         QCOMPARE(m_notices.shown().last().text, QStringLiteral("Atenção! Data Inicial não pode ser maior que a Data Final!"));
         QVERIFY(!dialog.v_confirmar);
         QVERIFY(dialog.isVisible());
 
-        dialog.cxDateEditFinal->todayButton()->click();
-        dialog.cxDateEditInicial->clearButton()->click(); // an emptied field is no period
+        part<DateEditor>(dialog, "cxDateEditFinal")->todayButton()->click();
+        part<DateEditor>(dialog, "cxDateEditInicial")->clearButton()->click(); // an emptied field is no period
         dialog.B_Sair->click();
         QCOMPARE(m_notices.shown().last().text, QStringLiteral("Informe a Data Inicial e a Data Final."));
         QVERIFY(!dialog.v_confirmar);
 
         // A date typed and not yet confirmed counts; Ctrl+F4 is "&Gerar"; No keeps the dialog open.
         const QDate firstOfMonth(QDate::currentDate().year(), QDate::currentDate().month(), 1);
-        dialog.cxDateEditInicial->setValue(QDate::currentDate());
-        dialog.cxDateEditInicial->setFocus();
-        dialog.cxDateEditInicial->setSelectedSection(QDateTimeEdit::DaySection);
-        QTest::keyClicks(dialog.cxDateEditInicial, QStringLiteral("01")); // the day, typed over today's
+        part<DateEditor>(dialog, "cxDateEditInicial")->setValue(QDate::currentDate());
+        part<DateEditor>(dialog, "cxDateEditInicial")->setFocus();
+        part<DateEditor>(dialog, "cxDateEditInicial")->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(part<DateEditor>(dialog, "cxDateEditInicial"), QStringLiteral("01")); // the day, typed over today's
         m_notices.clear();
         m_notices.answer(Notices::Answer::No);
-        QTest::keyClick(dialog.cxDateEditInicial, Qt::Key_F4, Qt::ControlModifier);
+        QTest::keyClick(part<DateEditor>(dialog, "cxDateEditInicial"), Qt::Key_F4, Qt::ControlModifier);
         QCOMPARE(m_notices.shown().size(), 1);
         QCOMPARE(m_notices.shown().first().text, QStringLiteral("Confirma a Geração dos Arquivos NeoGrid/Reridedi ?"));
         QVERIFY(dialog.v_confirmar);
         QVERIFY(dialog.isVisible());
-        QCOMPARE(dialog.cxDateEditInicial->value(), firstOfMonth);
+        QCOMPARE(part<DateEditor>(dialog, "cxDateEditInicial")->value(), firstOfMonth);
 
         m_notices.clear();
         dialog.B_Sair->click(); // Yes: the run, its closing box, the dialog closes
@@ -81,11 +81,11 @@ private slots:
         const EnvOverride manualRun("NEOGRID_MANUAL_RUN", "1");
         consoleOn(3);
         withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) {
-            QVERIFY(!screen.bAdicionaIntegracao->isHidden());
-            typeInto(screen.DBEditCaminhoArquivo, folder);
+            QVERIFY(!part<SpeedButton>(screen, "bAdicionaIntegração")->isHidden());
+            typeInto(part<DbEdit>(screen, "DBEditCaminhoArquivo"), folder);
             ModalScript::whenShownAs<TF_IntegracaoNeoGridReridediPeriodoSelecionado>(
                 [](TF_IntegracaoNeoGridReridediPeriodoSelecionado *dialog) { dialog->B_Sair->click(); });
-            screen.bAdicionaIntegracao->click(); // a tool button: the folder box keeps the focus
+            part<SpeedButton>(screen, "bAdicionaIntegração")->click(); // a tool button: the folder box keeps the focus
             QCOMPARE(m_notices.shown().last().text, QStringLiteral("Arquivos gerados com suceso!"));
         });
         const QString day = QDate::currentDate().toString("yyyyMMdd");
@@ -102,7 +102,7 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         dialog.v_confirmar = true;
-        dialog.b_cancelar->click();
+        part<SpeedButton>(dialog, "b_cancelar")->click();
         QVERIFY(!dialog.v_confirmar);
         QVERIFY(!dialog.isVisible());
     }

@@ -27,7 +27,8 @@ public:
     /// A double-click on a company clicks "&Detalhes".
     void cxGridDBTVCellDblClick();
 
-    DbTableView *cxGridDBTV;
+private:
+    DbTableView *cxGridDBTV; // the list, named as its users' tools and the tests find it
 };
 
 /// The console shown last (null once it is gone).

@@ -45,6 +45,8 @@ public:
     /// The deployment setting NEOGRID_MANUAL_RUN=1 shows "Nova Exportação" (hidden otherwise).
     static bool manualRunShown();
 
+private:
+    // The screen's parts, named as its users' tools and the tests find them.
     QWidget *pnltopo;
     DbText *DBText2;
     DbEdit *DBEditCaminhoArquivo;
@@ -66,7 +68,6 @@ public:
     DbQuery *q_historico;
     DataSource *DsHistorico;
 
-private:
     /// The user's permission flags, read each time the screen opens, decide
     /// what may be changed before anything is typed: without the update
     /// permission the company's settings and the products' flags are

@@ -24,10 +24,10 @@ public:
     bool v_confirmar = false;
     int vCodigoEmpresa = 0;
 
+private:
+    // The dialog's parts, named as its users' tools and the tests find them.
     SpeedButton *b_cancelar;
     DateEditor *cxDateEditInicial;
     DateEditor *cxDateEditFinal;
-
-private:
     DbConnection &m_connection;
 };
