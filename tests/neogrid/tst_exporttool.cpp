@@ -38,8 +38,10 @@ private:
         QString err;
     };
 
-    Result run(const QStringList &args, bool withConnection = true, const QString &locale = QString(),
-               const QMap<QString, QString> &settings = {})
+    // The tool started on `args`, on QPSQL, under `locale` (empty: the
+    // test's own) with `settings` in its environment; no terminal on its input.
+    void startTool(QProcess &tool, const QStringList &args, const QMap<QString, QString> &settings = {},
+                   const QString &locale = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("NEOGRID_DRIVER"), QStringLiteral("QPSQL"));
@@ -47,18 +49,62 @@ private:
             env.insert(QStringLiteral("LC_ALL"), locale);
         for (auto it = settings.cbegin(); it != settings.cend(); ++it)
             env.insert(it.key(), it.value());
-        QProcess tool;
         tool.setProcessEnvironment(env);
         tool.setStandardInputFile(QProcess::nullDevice());
-        QStringList all = args;
-        if (withConnection)
-            all = QStringList{"--db", m_db->uri(), "--user", TestDatabase::requiredEnv("NEOGRID_TEST_USER")} + args;
-        tool.start(QStringLiteral(NEOGRID_EXPORT_PATH), all);
+        tool.start(QStringLiteral(NEOGRID_EXPORT_PATH), args);
+    }
+
+    QStringList withConnection(const QStringList &args) const
+    {
+        return QStringList{"--db", m_db->uri(), "--user", TestDatabase::requiredEnv("NEOGRID_TEST_USER")} + args;
+    }
+
+    Result run(const QStringList &args, bool connected = true, const QString &locale = QString(),
+               const QMap<QString, QString> &settings = {})
+    {
+        QProcess tool;
+        startTool(tool, connected ? withConnection(args) : args, settings, locale);
         if (!tool.waitForFinished(120000))
             return {-1, QString(), QStringLiteral("did not finish")};
         return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -2, QString::fromUtf8(tool.readAllStandardOutput()),
                 QString::fromUtf8(tool.readAllStandardError())};
     }
+
+    // A table locked by an administrator's session until release() or the end of the scope.
+    class TableLock
+    {
+    public:
+        TableLock(const TestDatabase &db, const QString &table)
+            : m_name(QStringLiteral("lock-") + table)
+        {
+            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+            admin.setDatabaseName(db.name());
+            admin.setHostName(TestDatabase::requiredEnv("PGHOST"));
+            admin.setPort(TestDatabase::requiredEnv("PGPORT").toInt());
+            admin.setUserName(TestDatabase::requiredEnv("PGUSER"));
+            m_held = admin.open();
+            QSqlQuery hold(admin);
+            m_held = m_held && hold.exec(QStringLiteral("begin"))
+                && hold.exec(QStringLiteral("lock table %1 in access exclusive mode").arg(table));
+        }
+        ~TableLock()
+        {
+            release();
+            QSqlDatabase::removeDatabase(m_name);
+        }
+        bool held() const { return m_held; }
+        void release()
+        {
+            QSqlDatabase admin = QSqlDatabase::database(m_name, false);
+            if (admin.isOpen())
+                QSqlQuery(admin).exec(QStringLiteral("rollback"));
+            admin.close();
+        }
+
+    private:
+        QString m_name;
+        bool m_held = false;
+    };
 
     void setFolder(int company, const QString &folder)
     {
@@ -248,17 +294,12 @@ private slots:
     {
         m_db->adminExec(QStringLiteral("update telka_fis.empresa set integracao_neogrid_caminho = '%1' where codigo_empresa = 7")
                             .arg(m_dir.filePath(QStringLiteral("7"))));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("NEOGRID_DRIVER"), QStringLiteral("QPSQL"));
         QProcess tool;
-        tool.setProcessEnvironment(env);
-        tool.setStandardInputFile(QProcess::nullDevice());
         tool.setChildProcessModifier([] {
             rlimit small{500, 500};
             setrlimit(RLIMIT_FSIZE, &small);
         });
-        tool.start(QStringLiteral(NEOGRID_EXPORT_PATH), {"--db", m_db->uri(), "--user", TestDatabase::requiredEnv("NEOGRID_TEST_USER"),
-                                                        "--from", "2024-03-01", "--to", "2024-03-31"});
+        startTool(tool, withConnection({"--from", "2024-03-01", "--to", "2024-03-31"}));
         QVERIFY(tool.waitForFinished(120000));
         const QString out = QString::fromUtf8(tool.readAllStandardOutput());
         QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
@@ -272,13 +313,8 @@ private slots:
     void closedReportDoesNotEndTheRun()
     {
         m_db->adminExec("delete from telka_ven.historico_neogrid");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("NEOGRID_DRIVER"), QStringLiteral("QPSQL"));
         QProcess tool;
-        tool.setProcessEnvironment(env);
-        tool.setStandardInputFile(QProcess::nullDevice());
-        tool.start(QStringLiteral(NEOGRID_EXPORT_PATH), {"--db", m_db->uri(), "--user", TestDatabase::requiredEnv("NEOGRID_TEST_USER"),
-                                                        "--from", "2024-03-01", "--to", "2024-03-31"});
+        startTool(tool, withConnection({"--from", "2024-03-01", "--to", "2024-03-31"}));
         QVERIFY(tool.waitForStarted());
         tool.closeReadChannel(QProcess::StandardOutput); // the reader is gone before the first line
         QVERIFY(tool.waitForFinished(120000));
@@ -373,25 +409,11 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         setFolder(7, folder);
 
-        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("items-lock"));
-        admin.setDatabaseName(m_db->name());
-        admin.setHostName(TestDatabase::requiredEnv("PGHOST"));
-        admin.setPort(TestDatabase::requiredEnv("PGPORT").toInt());
-        admin.setUserName(TestDatabase::requiredEnv("PGUSER"));
-        QVERIFY(admin.open());
-        QSqlQuery hold(admin);
-        QVERIFY(hold.exec(QStringLiteral("begin")));
-        QVERIFY(hold.exec(QStringLiteral("lock table telka_nfe.item_nota in access exclusive mode")));
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("NEOGRID_DRIVER"), QStringLiteral("QPSQL"));
-        env.insert(QStringLiteral("NEOGRID_LOCK_TIMEOUT"), QStringLiteral("120"));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("pt_BR.UTF-8"));
+        TableLock items(*m_db, QStringLiteral("telka_nfe.item_nota"));
+        QVERIFY(items.held());
         QProcess tool;
-        tool.setProcessEnvironment(env);
-        tool.setStandardInputFile(QProcess::nullDevice());
-        tool.start(QStringLiteral(NEOGRID_EXPORT_PATH), {"--db", m_db->uri(), "--user", TestDatabase::requiredEnv("NEOGRID_TEST_USER"),
-                                                        "--from", "2024-03-01", "--to", "2024-03-31", "--jobs", jobs});
+        startTool(tool, withConnection({"--from", "2024-03-01", "--to", "2024-03-31", "--jobs", jobs}),
+                  {{"NEOGRID_LOCK_TIMEOUT", "120"}}, "pt_BR.UTF-8");
         QVERIFY(tool.waitForStarted());
         QElapsedTimer clock;
         clock.start();
@@ -404,11 +426,7 @@ private slots:
         clock.restart();
         QVERIFY(tool.waitForFinished(30000));
         const qint64 stopping = clock.elapsed();
-        QVERIFY(hold.exec(QStringLiteral("rollback")));
-        hold = QSqlQuery();
-        admin.close();
-        admin = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("items-lock"));
+        items.release();
 
         const QString out = QString::fromUtf8(tool.readAllStandardOutput());
         const QString err = QString::fromUtf8(tool.readAllStandardError());
@@ -478,18 +496,14 @@ private slots:
         m_db->adminExec("delete from telka_ven.historico_neogrid");
         StallingProxy proxy(quint16(TestDatabase::requiredEnv("NEOGRID_TEST_PORT").toUInt()));
         proxy.stallWhenClientSends(stallAt);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("NEOGRID_DRIVER"), QStringLiteral("QPSQL"));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("pt_BR.UTF-8"));
-        env.insert(QStringLiteral("NEOGRID_CONNECT_TIMEOUT"), QStringLiteral("1"));
+        QMap<QString, QString> settings{{"NEOGRID_CONNECT_TIMEOUT", "1"}};
         if (!limit.isEmpty())
-            env.insert(limit, QStringLiteral("600")); // longer than the test: only a signal ends the wait
+            settings.insert(limit, QStringLiteral("600")); // longer than the test: only a signal ends the wait
         QProcess tool;
-        tool.setProcessEnvironment(env);
-        tool.setStandardInputFile(QProcess::nullDevice());
-        tool.start(QStringLiteral(NEOGRID_EXPORT_PATH),
-                   {"--db", QStringLiteral("postgresql://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_db->name()), "--user",
-                    TestDatabase::requiredEnv("NEOGRID_TEST_USER"), "--company", "123", "--from", "2024-03-01", "--to", "2024-03-31"});
+        startTool(tool,
+                  {"--db", QStringLiteral("postgresql://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_db->name()), "--user",
+                   TestDatabase::requiredEnv("NEOGRID_TEST_USER"), "--company", "123", "--from", "2024-03-01", "--to", "2024-03-31"},
+                  settings, "pt_BR.UTF-8");
         QVERIFY(tool.waitForStarted());
         QElapsedTimer clock;
         clock.start();
@@ -525,29 +539,10 @@ private slots:
         const QString folder = m_dir.filePath(QStringLiteral("stop-after"));
         QVERIFY(QDir().mkpath(folder));
         setFolder(123, folder);
-        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("history-lock"));
-        const auto dropAdmin = qScopeGuard([&admin] {
-            admin.close();
-            admin = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("history-lock"));
-        });
-        admin.setDatabaseName(m_db->name());
-        admin.setHostName(TestDatabase::requiredEnv("PGHOST"));
-        admin.setPort(TestDatabase::requiredEnv("PGPORT").toInt());
-        admin.setUserName(TestDatabase::requiredEnv("PGUSER"));
-        QVERIFY(admin.open());
-        QSqlQuery hold(admin);
-        QVERIFY(hold.exec(QStringLiteral("begin")));
-        QVERIFY(hold.exec(QStringLiteral("lock table telka_ven.historico_neogrid in access exclusive mode")));
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("NEOGRID_DRIVER"), QStringLiteral("QPSQL"));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("pt_BR.UTF-8"));
+        TableLock history(*m_db, QStringLiteral("telka_ven.historico_neogrid"));
+        QVERIFY(history.held());
         QProcess tool;
-        tool.setProcessEnvironment(env);
-        tool.setStandardInputFile(QProcess::nullDevice());
-        tool.start(QStringLiteral(NEOGRID_EXPORT_PATH), {"--db", m_db->uri(), "--user", TestDatabase::requiredEnv("NEOGRID_TEST_USER"),
-                                                        "--company", "123", "--from", "2024-03-01", "--to", "2024-03-31"});
+        startTool(tool, withConnection({"--company", "123", "--from", "2024-03-01", "--to", "2024-03-31"}), {}, "pt_BR.UTF-8");
         QVERIFY(tool.waitForStarted());
         QElapsedTimer clock;
         clock.start();
@@ -560,7 +555,7 @@ private slots:
         ::kill(pid_t(tool.processId()), SIGTERM);
         QTest::qWait(500);
         QCOMPARE(tool.state(), QProcess::Running); // the row's statement was not cancelled
-        QVERIFY(hold.exec(QStringLiteral("rollback")));
+        history.release();
         QVERIFY(tool.waitForFinished(30000));
         QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tool.exitCode(), 0);
