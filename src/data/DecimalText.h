@@ -7,7 +7,7 @@
 // canonical, trimmed form ("-12,5"), as FieldText::formatDecimal(
 // FieldText::canonicalDecimal()) writes it: every digit kept, so that a
 // number the database computed exactly (a quantity times 1000) is written
-// exactly. False, appending nothing, for anything but [-]digits[.digits]
+// exactly. False, appending nothing, for anything but [-][digits][.digits]
 // ("NaN", an exponent). Any character type: libpq's bytes and a driver's
 // UTF-16 alike.
 template <typename Char>
@@ -30,13 +30,14 @@ bool appendDecimalText(QString &out, const Char *text, qsizetype length, QChar s
         if (fractionBegin == fractionEnd)
             return false;
     }
-    if (p != end || integerBegin == integerEnd)
+    // ".5" (Oracle's text of a number below one) is 0.5; "" and "." are no number.
+    if (p != end || (integerBegin == integerEnd && fractionBegin == fractionEnd))
         return false;
     while (integerEnd - integerBegin > 1 && *integerBegin == '0')
         ++integerBegin;
     while (fractionEnd > fractionBegin && fractionEnd[-1] == '0')
         --fractionEnd;
-    const bool zero = fractionBegin == fractionEnd && integerEnd - integerBegin == 1 && *integerBegin == '0';
+    const bool zero = fractionBegin == fractionEnd && (integerBegin == integerEnd || (integerEnd - integerBegin == 1 && *integerBegin == '0'));
     auto append = [&out](const Char *begin, const Char *finish) {
         if constexpr (sizeof(Char) == 1)
             out += QLatin1String(begin, finish - begin);
@@ -45,7 +46,10 @@ bool appendDecimalText(QString &out, const Char *text, qsizetype length, QChar s
     };
     if (negative && !zero)
         out += QLatin1Char('-');
-    append(integerBegin, integerEnd);
+    if (integerBegin == integerEnd)
+        out += QLatin1Char('0');
+    else
+        append(integerBegin, integerEnd);
     if (fractionEnd > fractionBegin) {
         out += separator;
         append(fractionBegin, fractionEnd);

@@ -18,19 +18,25 @@ Outcome reach(const QByteArray &conninfo, int timeoutSeconds)
     const std::unique_ptr<PGconn, decltype(&PQfinish)> session(PQconnectStart(conninfo.constData()), &PQfinish);
     if (!session || PQstatus(session.get()) == CONNECTION_BAD)
         return Outcome::Failed;
-    // libpq leaves the connect timeout to whoever polls: the same limit, for the whole attempt.
-    const QDeadlineTimer deadline = timeoutSeconds > 0 ? QDeadlineTimer(qint64(timeoutSeconds) * 1000)
-                                                       : QDeadlineTimer(QDeadlineTimer::Forever);
+    // libpq leaves the connect timeout to whoever polls: as its own, the
+    // limit holds for each address tried (at least 2 s), anew when the socket changes.
+    const qint64 limit = timeoutSeconds > 0 ? std::max(2, timeoutSeconds) * qint64(1000) : -1;
+    auto newDeadline = [limit] { return limit > 0 ? QDeadlineTimer(limit) : QDeadlineTimer(QDeadlineTimer::Forever); };
+    QDeadlineTimer deadline = newDeadline();
+    int socket = PQsocket(session.get());
     PostgresPollingStatusType state = PGRES_POLLING_WRITING;
     for (;;) {
         if (state == PGRES_POLLING_OK)
             return Outcome::Reached;
         if (state == PGRES_POLLING_FAILED)
             return Outcome::Failed;
+        if (PQsocket(session.get()) != socket) {
+            socket = PQsocket(session.get());
+            deadline = newDeadline();
+        }
         const qint64 left = deadline.isForever() ? 100 : std::max<qint64>(0, deadline.remainingTime());
         const int step = int(std::min<qint64>(100, left));
-        // The socket may change from one address to the next: asked for again at each step.
-        const bool ready = waitForSocket(PQsocket(session.get()), state == PGRES_POLLING_WRITING, step);
+        const bool ready = waitForSocket(socket, state == PGRES_POLLING_WRITING, step);
         if (StopRequest::generation() != stopsBefore)
             return Outcome::Stopped;
         if (ready)

@@ -28,8 +28,10 @@ bool isPlainNumber(const Char *text, qsizetype length)
 /// "NaN", "-Infinity"); false when it is not one number.
 inline bool readDouble(const char *text, qsizetype length, double &value)
 {
-    const char *begin = text + (length > 0 && text[0] == '+' ? 1 : 0); // from_chars takes no leading '+'
-    const std::from_chars_result r = std::from_chars(begin, text + length, value);
+    const bool plus = length > 0 && text[0] == '+'; // from_chars takes no leading '+'
+    if (plus && length > 1 && text[1] == '-')
+        return false; // "+-2" is no number
+    const std::from_chars_result r = std::from_chars(text + (plus ? 1 : 0), text + length, value);
     return length > 0 && r.ec == std::errc() && r.ptr == text + length;
 }
 

@@ -18,8 +18,16 @@ void interruptSocket(int socket) noexcept
 
 bool waitForSocket(int socket, bool forWrite, int milliseconds) noexcept
 {
-    WSAPOLLFD entry{};
-    entry.fd = static_cast<SOCKET>(socket);
-    entry.events = forWrite ? POLLWRNORM : POLLRDNORM;
-    return ::WSAPoll(&entry, 1, milliseconds) != 0;
+    // select(), not WSAPoll(): before Windows 10 2004 WSAPoll never reports a
+    // connection refused to a non-blocking connect, which Winsock's select()
+    // reports in its exception set (libpq waits the same way).
+    const SOCKET s = static_cast<SOCKET>(socket);
+    fd_set ready;
+    fd_set failed;
+    FD_ZERO(&ready);
+    FD_ZERO(&failed);
+    FD_SET(s, &ready);
+    FD_SET(s, &failed);
+    timeval wait{milliseconds / 1000, (milliseconds % 1000) * 1000};
+    return ::select(0, forWrite ? nullptr : &ready, forWrite ? &ready : nullptr, &failed, &wait) != 0;
 }

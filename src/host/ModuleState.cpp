@@ -138,9 +138,9 @@ void startUp()
 
 void exit()
 {
-    if (!g_loaded)
+    if (!g_loaded && !g_objects)
         return; // never started, or already exited: nothing to free
-    g_loaded = false;
+    g_loaded = false; // a start-up that failed midway leaves what it made: it goes too
     // Consoles still open and screens released for later (deleteLater) go
     // now: their code leaves with the library, and a host loop that is not
     // Qt's never frees what was released outside an event handler.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -52,55 +53,97 @@ struct FileResult
 
 struct FilesWrittenByWorkers::Shared
 {
-    DbConnection &connection;
+    DbConnection prototype; // the shared connection's parameters, copied on the committer's thread
     const QVector<SellOutRunSteps::SelectedCompany> &companies;
     QDate from;
     QDate to;
     QThread *committer = nullptr;
+    // How many companies the workers may write ahead of the one being
+    // committed: each complete file holds its temporary file open until its commit.
+    int lookAhead = 1;
     // One task per file, companies in order, each company's files in the layouts' order.
     std::vector<std::vector<FileResult>> results;
-    // A company refused, failed or released begins no other file; one
-    // released keeps none that ends after that.
+    // A company refused before the run or released by the committer begins no other file.
     std::vector<std::atomic<bool>> closed;
-    std::vector<bool> released; // guarded by the mutex
+    // The first of a company's files that failed (Count: none): the ones
+    // after it are not written, the ones before it are, as with one job.
+    std::vector<std::atomic<int>> failedFrom;
+    std::vector<bool> released; // guarded by the mutex: a file that ends after its company's release is discarded
     std::atomic<int> next{0};
+    std::atomic<int> committing{0}; // the first company not yet released by the committer
+    std::atomic<bool> quit{false};
     int tasks = 0;
-    // Guards `done` and `file` of every result.
+    // Guards `done` and `file` of every result, and `released`.
     std::mutex mutex;
-    std::condition_variable doneChanged;
+    std::condition_variable changed;
     std::vector<std::thread> workers;
 
-    Shared(DbConnection &connection, const QVector<SellOutRunSteps::SelectedCompany> &companies, QDate from, QDate to)
-        : connection(connection)
-        , companies(companies)
+    Shared(DbConnection &connection, const QVector<SellOutRunSteps::SelectedCompany> &companies, QDate from, QDate to, int jobs)
+        : companies(companies)
         , from(from)
         , to(to)
         , committer(QThread::currentThread())
+        , lookAhead(std::max(1, jobs))
         , results(size_t(companies.size()))
         , closed(size_t(companies.size()))
+        , failedFrom(size_t(companies.size()))
         , released(size_t(companies.size()))
         , tasks(int(companies.size()) * SellOutFiles::Count)
     {
+        prototype.copyParametersFrom(connection);
         for (auto &company : results)
             company.resize(SellOutFiles::Count);
+        for (auto &failed : failedFrom)
+            failed = SellOutFiles::Count;
+    }
+
+    void noteFailure(int company, int file)
+    {
+        int first = failedFrom[size_t(company)];
+        while (file < first && !failedFrom[size_t(company)].compare_exchange_weak(first, file)) {
+        }
+    }
+
+    // Until the committer is near `company` (or the run stops or ends).
+    void waitForTurn(int company)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (company >= committing + lookAhead && !quit && !RunStop::requested())
+            changed.wait_for(lock, std::chrono::milliseconds(100)); // a stop comes without a notification
     }
 };
 
 FilesWrittenByWorkers::FilesWrittenByWorkers(DbConnection &shared, int jobs, const QVector<SellOutRunSteps::SelectedCompany> &companies,
                                              QDate from, QDate to, const std::vector<bool> &skipped)
-    : m_shared(std::make_unique<Shared>(shared, companies, from, to))
+    : m_shared(std::make_unique<Shared>(shared, companies, from, to, jobs))
 {
     for (size_t c = 0; c < skipped.size() && c < m_shared->closed.size(); ++c)
         m_shared->closed[c] = skipped[c];
-    for (int i = 0; i < std::min(jobs, std::max(1, m_shared->tasks)); ++i)
-        m_shared->workers.emplace_back([this] { work(); });
+    try {
+        for (int i = 0; i < std::min(jobs, std::max(1, m_shared->tasks)); ++i)
+            m_shared->workers.emplace_back([this] { work(); });
+    } catch (...) {
+        stopWorkers(); // a thread the system refused: those started go before the error does
+        throw;
+    }
 }
 
 FilesWrittenByWorkers::~FilesWrittenByWorkers()
 {
+    stopWorkers();
+}
+
+void FilesWrittenByWorkers::stopWorkers()
+{
     m_shared->next = m_shared->tasks; // no worker begins another file
+    {
+        const std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->quit = true;
+    }
+    m_shared->changed.notify_all();
     for (std::thread &w : m_shared->workers)
         w.join();
+    m_shared->workers.clear();
 }
 
 void FilesWrittenByWorkers::work()
@@ -108,17 +151,18 @@ void FilesWrittenByWorkers::work()
     Shared &run = *m_shared;
     // A session of its own, prepared as the shared connection's sessions are.
     DbConnection connection;
-    connection.copyParametersFrom(run.connection);
+    connection.copyParametersFrom(run.prototype);
     connection.setAfterConnect(&TGlobal_Library::DBXConnectionAfterConnect);
     std::unique_ptr<SellOutRunSteps> steps;
     for (int task = run.next++; task < run.tasks; task = run.next++) {
         const int c = task / SellOutFiles::Count;
         const int k = task % SellOutFiles::Count;
+        run.waitForTurn(c);
         FileResult result;
         if (RunStop::requested()) {
             result.error = RunStop::message();
             result.notStarted = true;
-        } else if (!run.closed[size_t(c)]) {
+        } else if (!run.closed[size_t(c)] && !run.quit && k < run.failedFrom[size_t(c)]) {
             // Whatever a file throws fails its company, never the process.
             try {
                 if (!steps)
@@ -132,7 +176,7 @@ void FilesWrittenByWorkers::work()
                 result.error = QStringLiteral("Erro desconhecido ao gravar o arquivo.");
             }
             if (!result.file)
-                run.closed[size_t(c)] = true; // a company with a failed file keeps none after it
+                run.noteFailure(c, k);
         }
         {
             const std::lock_guard<std::mutex> lock(run.mutex);
@@ -145,7 +189,7 @@ void FilesWrittenByWorkers::work()
             }
             slot.done = true;
         }
-        run.doneChanged.notify_all();
+        run.changed.notify_all();
     }
     steps.reset();
     connection.close();
@@ -155,7 +199,7 @@ void FilesWrittenByWorkers::waitForCompany(int company)
 {
     std::vector<FileResult> &files = m_shared->results[size_t(company)];
     std::unique_lock<std::mutex> lock(m_shared->mutex);
-    m_shared->doneChanged.wait(lock, [&files] {
+    m_shared->changed.wait(lock, [&files] {
         return std::all_of(files.begin(), files.end(), [](const FileResult &r) { return r.done; });
     });
 }
@@ -172,7 +216,7 @@ std::unique_ptr<ExportFile> FilesWrittenByWorkers::take(int company, int index)
     FileResult &result = m_shared->results[size_t(company)][size_t(index)];
     {
         std::unique_lock<std::mutex> lock(m_shared->mutex);
-        m_shared->doneChanged.wait(lock, [&result] { return result.done; });
+        m_shared->changed.wait(lock, [&result] { return result.done; });
     }
     if (!result.file)
         throw ModuleError(result.error.isEmpty() ? QStringLiteral("O arquivo não foi gravado.") : result.error);
@@ -187,7 +231,11 @@ void FilesWrittenByWorkers::release(int company)
         m_shared->released[size_t(company)] = true;
     }
     waitForCompany(company);
-    const std::lock_guard<std::mutex> lock(m_shared->mutex);
-    for (FileResult &result : m_shared->results[size_t(company)])
-        result.file.reset(); // what was not committed goes, its temporary file with it
+    {
+        const std::lock_guard<std::mutex> lock(m_shared->mutex);
+        for (FileResult &result : m_shared->results[size_t(company)])
+            result.file.reset(); // what was not committed goes, its temporary file with it
+        m_shared->committing = std::max(m_shared->committing.load(), company + 1);
+    }
+    m_shared->changed.notify_all(); // the workers may go one company further
 }

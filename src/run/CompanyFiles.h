@@ -47,9 +47,12 @@ private:
 
 /// Several jobs: worker threads, each with a session of its own prepared as
 /// the shared connection's are, write every file of the run, companies in
-/// order, into temporary files; the committer waits for each one it takes.
-/// The workers never touch the shared connection; they are joined when this
-/// goes (those still writing finish their file first, none begins another).
+/// order, into temporary files, no more than `jobs` companies ahead of the
+/// one being committed; the committer waits for each file it takes. When a
+/// file fails, its company's later files are not written, the earlier ones
+/// are, as with one job. The workers never touch the shared connection; they
+/// are joined when this goes (those still writing finish their file first,
+/// none begins another).
 class FilesWrittenByWorkers : public CompanyFiles
 {
 public:
@@ -64,6 +67,8 @@ public:
 private:
     struct Shared;
     void work();
+    /// Lets no worker begin another file and joins them.
+    void stopWorkers();
     /// Waits until every file of `company` is done.
     void waitForCompany(int company);
 

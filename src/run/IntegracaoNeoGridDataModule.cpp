@@ -78,6 +78,7 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
         // After a stop, a company none of whose files began does not start.
         if (RunStop::requested() && !files->begun(c)) {
             m_interrupted = true;
+            files->release(c);
             continue;
         }
         CompanyOutcome outcome;
@@ -106,8 +107,11 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
                 file->commit();
                 outcome.files << file->path();
             }
-        } catch (const ModuleError &e) {
-            outcome.message = QStringLiteral("Erro: ") + SellOutRunSteps::singleLine(RunStop::failureText(e));
+        } catch (const std::exception &e) {
+            // Whatever a file throws fails its company, never the run (with workers as without).
+            const auto *moduleError = dynamic_cast<const ModuleError *>(&e);
+            const QString text = moduleError ? RunStop::failureText(*moduleError) : QString::fromUtf8(e.what());
+            outcome.message = QStringLiteral("Erro: ") + SellOutRunSteps::singleLine(text);
             m_interrupted = m_interrupted || RunStop::requested();
         }
         files->release(c);

@@ -169,16 +169,22 @@ QString SellOutRunSteps::recordHistory(const QVariant &codigo_empresa, const QSt
                                        const QDate &data_inicial, const QDate &data_final, bool Automatico,
                                        const QString &mensagem)
 {
-    try {
-        // A stop of the process ends the run, not its record: the row is written.
-        const DbConnection::StopShield shield(m_connection);
-        // The session may be gone since the company began (a server restart, a
-        // session ended by a wait limit, or idle while --jobs workers wrote).
-        m_connection.reopenIfLost();
-        gravar_historico(codigo_empresa, caminho, data_inicial, data_final, Automatico, mensagem);
-        return QString();
-    } catch (const ModuleError &e) {
-        return singleLine(e.message());
+    // A stop of the process ends the run, not its record: the row is written.
+    const DbConnection::StopShield shield(m_connection);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            // The session may be gone since the company began (a server restart, a
+            // session ended by a wait limit, or idle while --jobs workers wrote).
+            m_connection.reopenIfLost();
+            gravar_historico(codigo_empresa, caminho, data_inicial, data_final, Automatico, mensagem);
+            return QString();
+        } catch (const ModuleError &e) {
+            // A stop's cancel sent just before the shield went up may still
+            // reach the row's statement: once more, then the error stands.
+            if (attempt == 1 && RunStop::requested())
+                continue;
+            return singleLine(e.message());
+        }
     }
 }
 

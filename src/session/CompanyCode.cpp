@@ -29,7 +29,7 @@ std::optional<int> fromText(const QString &text)
 
 std::optional<int> fromDigits(const QString &text)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,4}$"));
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,4}"))); // no "12\n" either
     if (!digits.match(text).hasMatch())
         return std::nullopt;
     return text.toInt();

@@ -2,7 +2,9 @@
 // shown as text rely on.
 
 #include "DbError.h"
+#include "DecimalText.h"
 #include "FieldText.h"
+#include "PlainNumber.h"
 #include "ValueConversion.h"
 
 #include <QDateTime>
@@ -107,6 +109,57 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, canonical);
         QCOMPARE(FieldText::canonicalDecimal(text), canonical);
+    }
+
+    // A database's decimal digits written as they are, as formatDecimal(canonicalDecimal())
+    // writes them, from libpq's bytes and from a driver's UTF-16 alike; nothing else is read.
+    void decimalText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written"); // empty: refused, nothing appended
+        QTest::newRow("trailing and leading zeros") << "-0012.500" << "-12,5";
+        QTest::newRow("more than a double holds") << "199999999999999.8" << "199999999999999,8";
+        QTest::newRow("no integer part") << ".5" << "0,5";
+        QTest::newRow("negative, no integer part") << "-.5" << "-0,5";
+        QTest::newRow("negative zero") << "-0.000" << "0";
+        QTest::newRow("zero fraction alone") << ".000" << "0";
+        QTest::newRow("point without fraction") << "5." << "";
+        QTest::newRow("point alone") << "." << "";
+        QTest::newRow("exponent") << "1e5" << "";
+        QTest::newRow("NaN") << "NaN" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void decimalText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        const QByteArray bytes = text.toLatin1();
+        QString fromBytes = QStringLiteral("<");
+        QString fromUtf16 = QStringLiteral("<");
+        QCOMPARE(appendDecimalText(fromBytes, bytes.constData(), bytes.size(), QLatin1Char(',')), !written.isEmpty());
+        QCOMPARE(appendDecimalText(fromUtf16, reinterpret_cast<const char16_t *>(text.constData()), text.size(), QLatin1Char(',')),
+                 !written.isEmpty());
+        QCOMPARE(fromBytes, QStringLiteral("<") + written);
+        QCOMPARE(fromUtf16, fromBytes);
+        if (!written.isEmpty())
+            QCOMPARE(FieldText::formatDecimal(FieldText::canonicalDecimal(text), QLatin1Char(',')), written);
+    }
+
+    // Numbers a database or a driver writes, read without the process locale.
+    void plainNumbers()
+    {
+        double d = 0;
+        QVERIFY(readDouble("+2", 2, d) && d == 2.0);
+        QVERIFY(readDouble("-1.5e+3", 7, d) && d == -1500.0);
+        QVERIFY(!readDouble("+-2", 3, d));
+        QVERIFY(!readDouble("1,5", 3, d));
+        QVERIFY(!readDouble("", 0, d));
+        QVERIFY(readDouble(u"0.1", 3, d) && d == 0.1);
+        QVERIFY(!readDouble(u"nan", 3, d)); // not a plain number in a driver's text: Qt's reading decides
+        qint64 i = 0;
+        QVERIFY(readInteger("-123", 4, i) && i == -123);
+        QVERIFY(!readInteger("12.0", 4, i));
     }
 
     // Assigning values: conversion into the delivered type, refusals with the field's name.

@@ -143,6 +143,7 @@ private slots:
         QTest::newRow("company not a number") << QStringList{"--company", "sete"} << true << "não é um código de empresa";
         QTest::newRow("company minus zero") << QStringList{"--company", "-0"} << true << "--company '-0' não é um código de empresa";
         QTest::newRow("company beyond the column") << QStringList{"--company", "10000"} << true << "não é um código de empresa";
+        QTest::newRow("company and a line break") << QStringList{"--company", "12\n"} << true << "não é um código de empresa";
         QTest::newRow("default company not a number") << QStringList{"--default-company", "abc"} << true << "--default-company 'abc' não é";
         QTest::newRow("default company nan") << QStringList{"--default-company", "nan"} << true << "--default-company 'nan' não é";
         QTest::newRow("default company inf") << QStringList{"--default-company", "inf"} << true << "--default-company 'inf' não é";
