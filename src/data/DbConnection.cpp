@@ -216,12 +216,9 @@ QByteArray DbConnection::qpsqlConnectString(const QSqlDatabase &db)
 {
     // As Qt's QPSQL composes it from the same settings, so that both connects reach the same server.
     QString text;
-    auto add = [&text](const char *key, QString value) {
-        if (value.isEmpty())
-            return;
-        value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-        value.replace(QLatin1Char('\''), QLatin1String("\\'"));
-        text += QStringLiteral(" %1='%2'").arg(QLatin1String(key), value);
+    auto add = [&text](const char *key, const QString &value) {
+        if (!value.isEmpty())
+            text += QLatin1Char(' ') + QLatin1String(key) + QLatin1Char('=') + quotedConnectValue(value);
     };
     add("host", db.hostName());
     add("dbname", db.databaseName());
@@ -241,10 +238,14 @@ QString DbConnection::connectOption(const QString &key, const QString &value)
         throw DbError(QStringLiteral("'%1' não é uma opção de conexão.").arg(key));
     if (value.contains(QLatin1Char(';'))) // Qt's driver turns ';' into the separator of options
         throw DbError(QStringLiteral("A opção de conexão '%1' não pode conter ';'.").arg(key));
-    QString quoted = value;
-    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    quoted.replace(QLatin1Char('\''), QLatin1String("\\'"));
-    return key + QStringLiteral("='") + quoted + QLatin1Char('\'');
+    return key + QLatin1Char('=') + quotedConnectValue(value);
+}
+
+QString DbConnection::quotedConnectValue(QString value)
+{
+    value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    value.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
 }
 
 void DbConnection::open()

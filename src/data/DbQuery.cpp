@@ -139,7 +139,7 @@ void DbQuery::open()
             applyTableInfo();
         m_bof = true;
         if (m_uniDirectional) {
-            m_source = std::make_unique<QtCursorRows>(conn, std::move(cursor), fieldTypes(), decimalTextFields());
+            m_source = std::make_unique<QtCursorRows>(conn, std::move(cursor), fieldTypes(), exactDoubleFields());
             if (dialect.streamingHoldsConnection())
                 conn.setStreamingQuery(this);
             m_eof = !fetchNext();
@@ -246,12 +246,14 @@ std::vector<FieldType> DbQuery::fieldTypes() const
     return types;
 }
 
-std::vector<bool> DbQuery::decimalTextFields() const
+std::vector<bool> DbQuery::exactDoubleFields() const
 {
-    std::vector<bool> decimal;
-    for (const auto &f : m_fields)
-        decimal.push_back(f->source().kind == SourceKind::Bcd || f->source().kind == SourceKind::FmtBcd);
-    return decimal;
+    std::vector<bool> exact;
+    for (const auto &f : m_fields) {
+        const SourceKind kind = f->source().kind;
+        exact.push_back(f->type() == FieldType::Double && (kind == SourceKind::Bcd || kind == SourceKind::FmtBcd));
+    }
+    return exact;
 }
 
 void DbQuery::applyTableInfo()

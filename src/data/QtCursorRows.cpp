@@ -10,15 +10,15 @@
 #include <QSqlQuery>
 
 QtCursorRows::QtCursorRows(DbConnection &connection, std::unique_ptr<QSqlQuery> cursor, std::vector<FieldType> types,
-                           std::vector<bool> decimalText)
+                           std::vector<bool> exactDouble)
     : m_connection(connection)
     , m_cursor(std::move(cursor))
     , m_types(std::move(types))
-    , m_decimalText(std::move(decimalText))
+    , m_exactDouble(std::move(exactDouble))
     , m_row(int(m_types.size()))
     , m_delivered(int(m_types.size()))
 {
-    m_decimalText.resize(m_types.size());
+    m_exactDouble.resize(m_types.size());
 }
 
 QtCursorRows::~QtCursorRows()
@@ -41,7 +41,7 @@ bool QtCursorRows::next()
         for (int i = 0; i < m_row.size(); ++i) {
             const QVariant delivered = m_cursor->value(i);
             m_row[i] = ValueConversion::fromDriver(delivered, m_types[size_t(i)]);
-            if (m_decimalText[size_t(i)])
+            if (m_exactDouble[size_t(i)])
                 m_delivered[i] = delivered;
         }
         return true;
@@ -58,7 +58,7 @@ bool QtCursorRows::next()
 void QtCursorRows::appendText(int column, QString &out, const FormatSettings &settings) const
 {
     // A Double read from an exact number: its digits, not its double's 15.
-    if (m_decimalText[size_t(column)] && m_types[size_t(column)] == FieldType::Double) {
+    if (m_exactDouble[size_t(column)]) {
         const QVariant &delivered = m_delivered.at(column);
         if (delivered.metaType().id() == QMetaType::QString) {
             const QString digits = delivered.toString();

@@ -18,10 +18,10 @@ class QtCursorRows : public RowSource
 {
 public:
     /// `cursor` has run its statement; `types` are its fields' delivered
-    /// types; `decimalText` says of each whether the driver delivers it as a
-    /// decimal's digits (an exact number), whose text form keeps them all.
+    /// types; `exactDouble` says of each whether it is a Double whose driver
+    /// delivers an exact number's digits, which its text form keeps.
     QtCursorRows(DbConnection &connection, std::unique_ptr<QSqlQuery> cursor, std::vector<FieldType> types,
-                 std::vector<bool> decimalText = {});
+                 std::vector<bool> exactDouble = {});
     ~QtCursorRows() override; // reads what is left of the result
 
     bool next() override;
@@ -34,7 +34,7 @@ private:
     DbConnection &m_connection;
     std::unique_ptr<QSqlQuery> m_cursor; // until the result is read
     std::vector<FieldType> m_types;
-    std::vector<bool> m_decimalText;
+    std::vector<bool> m_exactDouble;
     QVector<QVariant> m_row;
-    QVector<QVariant> m_delivered; // as the driver gave the row, where a decimal's digits are kept
+    QVector<QVariant> m_delivered; // the exact Doubles as the driver gave them
 };

@@ -69,6 +69,12 @@ QVariant asIs(const QVariant &value, FieldType type)
 // Qt's general parser (which looks for "inf", "nan" and group separators
 // first): the same correctly rounded double, much faster; anything else
 // takes Qt's way.
+// Finite and within what a qint64 holds (with a margin for rounding).
+bool holdsInt64(double d)
+{
+    return std::isfinite(d) && std::fabs(d) < 9.2e18;
+}
+
 double driverDouble(const QVariant &value)
 {
     if (value.metaType().id() == QMetaType::QString) {
@@ -94,7 +100,7 @@ QVariant fromDriver(const QVariant &value, FieldType type)
         // No whole number holds a PostgreSQL numeric's NaN (or a value past
         // 64 bits): no value, rather than a made-up one.
         const double d = value.toDouble();
-        return std::isfinite(d) && std::fabs(d) < 9.2e18 ? QVariant(qint64(std::llround(d))) : QVariant();
+        return holdsInt64(d) ? QVariant(qint64(std::llround(d))) : QVariant();
     }
     switch (type) {
     case FieldType::Decimal: {
@@ -123,7 +129,7 @@ QVariant fromProgram(const QVariant &value, FieldType type, const QString &field
         qint64 v = 0;
         if (isNumberVariant(value)) {
             const double d = value.toDouble();
-            ok = std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18;
+            ok = holdsInt64(d) && d == std::trunc(d);
             v = qint64(d);
         } else {
             v = value.toString().trimmed().toLongLong(&ok);

@@ -168,10 +168,8 @@ void FilesWrittenByWorkers::work()
                 if (!steps)
                     steps = std::make_unique<SellOutRunSteps>(connection);
                 result.file = steps->writeFile(k, run.companies.at(c), run.from, run.to);
-            } catch (const ModuleError &e) {
-                result.error = RunStop::failureText(e);
             } catch (const std::exception &e) {
-                result.error = QString::fromUtf8(e.what());
+                result.error = QString::fromUtf8(e.what()); // the committer says whether a stop caused it
             } catch (...) {
                 result.error = QStringLiteral("Erro desconhecido ao gravar o arquivo.");
             }

@@ -109,9 +109,7 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
             }
         } catch (const std::exception &e) {
             // Whatever a file throws fails its company, never the run (with workers as without).
-            const auto *moduleError = dynamic_cast<const ModuleError *>(&e);
-            const QString text = moduleError ? RunStop::failureText(*moduleError) : QString::fromUtf8(e.what());
-            outcome.message = QStringLiteral("Erro: ") + SellOutRunSteps::singleLine(text);
+            outcome.message = QStringLiteral("Erro: ") + SellOutRunSteps::singleLine(RunStop::failureText(e));
             m_interrupted = m_interrupted || RunStop::requested();
         }
         files->release(c);

@@ -42,9 +42,9 @@ void throwIfRequested()
         throw ModuleError(message());
 }
 
-QString failureText(const ModuleError &error)
+QString failureText(const std::exception &error)
 {
-    return StopRequest::requested() ? message() : error.message();
+    return StopRequest::requested() ? message() : QString::fromUtf8(error.what()); // a ModuleError's what() is its message in UTF-8
 }
 
 } // namespace RunStop

@@ -191,6 +191,8 @@ private:
     QStringList signature() const;
     /// key='value' for libpq's connection string; refuses what it cannot carry.
     static QString connectOption(const QString &key, const QString &value);
+    /// 'value' as libpq's connection string quotes it (\ and ' escaped), as Qt's QPSQL does.
+    static QString quotedConnectValue(QString value);
     static QString waitOptions(const WaitLimits &limits, const QString &userServerOptions = QString());
     /// libpq's connection string for `db`'s settings, as Qt's QPSQL composes it.
     static QByteArray qpsqlConnectString(const QSqlDatabase &db);

@@ -193,8 +193,8 @@ private:
     /// The source's next row; the connection is free again at the end.
     bool fetchNext();
     std::vector<FieldType> fieldTypes() const;
-    /// Of each field, whether its column is an exact number (its digits are its text).
-    std::vector<bool> decimalTextFields() const;
+    /// Of each field, whether it is a Double read from an exact number column (its digits are its text).
+    std::vector<bool> exactDoubleFields() const;
     void setCurrent(int row);
     void startEdit(State state, int insertAt);
     void applyRows(const QVector<const ChangeLog::Row *> &rows);

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class ModuleError;
+#include <exception>
 
 // A run stops between its steps once the process is asked to stop
 // (StopRequest: SIGTERM or Ctrl+C to the command-line tool). The sessions'
@@ -22,6 +22,6 @@ QString arrivedAfterTheEnd();
 void throwIfRequested();
 /// What a company's failure says: the stop once one was requested (a
 /// statement it cancelled fails in the server's words), else the error's own.
-QString failureText(const ModuleError &error);
+QString failureText(const std::exception &error);
 
 } // namespace RunStop
