@@ -207,8 +207,10 @@ QString DbConnection::oracleOptions() const
         options += QStringLiteral("CONNECT_TIMEOUT=%1;").arg(m_connectTimeout);
     // One round trip may last the statement limit plus the dead-peer limit,
     // as the watch allows: the server's own limits come first.
+    // The client takes a call timeout of a day at most; a longer limit is the watch's alone.
+    constexpr qint64 kLongestCallTimeoutMs = 86400000;
     if (serverWaitSeconds() > 0)
-        options += QStringLiteral("CALL_TIMEOUT=%1;").arg(qint64(serverWaitSeconds()) * 1000);
+        options += QStringLiteral("CALL_TIMEOUT=%1;").arg(std::min(qint64(serverWaitSeconds()) * 1000, kLongestCallTimeoutMs));
     return options;
 }
 

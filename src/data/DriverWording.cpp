@@ -62,7 +62,10 @@ QString whyServerEndedStatement(const QString &sqlState, const QString &serverTe
     // Oracle's: a lock that a NOWAIT or WAIT n gave up on, the call timeout, a broken call.
     if (sqlState == QLatin1String("ORA-00054") || sqlState == QLatin1String("ORA-30006"))
         return QStringLiteral("Tempo de espera esgotado: outra sessão mantém bloqueado um registro ou tabela que o comando usa. ");
-    if (sqlState == QLatin1String("DPI-1067"))
+    // The client's call timeout: ODPI's own code, or Oracle's where ODPI passes it on (19c and later clients
+    // answer ORA-03156; 18c's ORA-03136 or ORA-12161 when ODPI could not read the timeout back).
+    if (sqlState == QLatin1String("DPI-1067") || sqlState == QLatin1String("ORA-03156") || sqlState == QLatin1String("ORA-03136")
+        || sqlState == QLatin1String("ORA-12161"))
         return QStringLiteral("Tempo limite do comando esgotado (limites NEOGRID_STATEMENT_TIMEOUT e NEOGRID_DEAD_PEER_TIMEOUT somados). ");
     if (sqlState == QLatin1String("ORA-01013"))
         return QStringLiteral("Comando cancelado a pedido. ");

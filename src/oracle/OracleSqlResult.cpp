@@ -14,8 +14,9 @@ namespace {
 constexpr quint64 kFetchBufferBytes = 4u << 20;
 constexpr quint32 kMostRowsPerFetch = 1000;
 constexpr quint32 kFewestRowsPerFetch = 16;
-// What a large object's row counts for, fetched whole into a growing buffer.
-constexpr quint32 kLargeObjectBytes = 8000;
+// What a long column (CLOB, LONG) costs a row: ODPI hands the client its
+// value in chunks of 64 KiB, the first one allocated for every row fetched.
+constexpr quint32 kLargeObjectBytes = 65536;
 
 } // namespace
 
@@ -67,6 +68,12 @@ bool OracleSqlResult::reset(const QString &query)
 
 bool OracleSqlResult::prepare(const QString &query)
 {
+    setQuery(query);
+    return prepareStatement();
+}
+
+bool OracleSqlResult::prepareStatement()
+{
     releaseStatement();
     setActive(false);
     setAt(QSql::BeforeFirstRow);
@@ -74,8 +81,7 @@ bool OracleSqlResult::prepare(const QString &query)
         setLastError(QSqlError(QStringLiteral("A conexão com o Oracle não está aberta."), QString(), QSqlError::ConnectionError));
         return false;
     }
-    setQuery(query);
-    const QByteArray text = query.toUtf8();
+    const QByteArray text = lastQuery().toUtf8();
     if (dpiConn_prepareStmt(m_driver->connection(), 0, text.constData(), quint32(text.size()), nullptr, 0, &m_stmt) != DPI_SUCCESS) {
         m_stmt = nullptr;
         return fail(QStringLiteral("Não foi possível preparar o comando"), QSqlError::StatementError);
@@ -111,16 +117,25 @@ bool OracleSqlResult::bindParameters()
         const QByteArray n = name.toUtf8();
         if (status == DPI_SUCCESS)
             status = dpiStmt_bindByName(m_stmt, n.constData(), quint32(n.size()), var);
+        // Read before the release: every call into ODPI clears the thread's error.
+        const QSqlError error = status == DPI_SUCCESS ? QSqlError()
+                                                      : OracleErrors::lastError(m_driver->context(),
+                                                                                QStringLiteral("Não foi possível enviar o valor de um parâmetro"),
+                                                                                QSqlError::StatementError);
         dpiVar_release(var); // the statement keeps its own reference
-        if (status != DPI_SUCCESS)
-            return fail(QStringLiteral("Não foi possível enviar o valor de um parâmetro"), QSqlError::StatementError);
+        if (status != DPI_SUCCESS) {
+            setLastError(error);
+            setActive(false);
+            return false;
+        }
     }
     return true;
 }
 
 bool OracleSqlResult::exec()
 {
-    if (!m_stmt)
+    // After finish() the statement is prepared again: its values stay bound.
+    if (!m_stmt && (lastQuery().isEmpty() || !prepareStatement()))
         return false;
     setActive(false);
     setAt(QSql::BeforeFirstRow);
@@ -151,6 +166,10 @@ bool OracleSqlResult::exec()
 
 bool OracleSqlResult::describeColumns(quint32 count)
 {
+    // ODPI allocates each defined column at the statement's array size of the
+    // moment and refuses a larger one afterwards: the size is set first.
+    std::vector<OracleValues::Fetch> fetches;
+    fetches.reserve(count);
     quint64 rowBytes = 0;
     for (quint32 i = 1; i <= count; ++i) {
         dpiQueryInfo info{};
@@ -158,17 +177,21 @@ bool OracleSqlResult::describeColumns(quint32 count)
             return fail(QStringLiteral("Não foi possível ler o resultado"), QSqlError::StatementError);
         m_record.append(OracleValues::describe(QString::fromUtf8(info.name, int(info.nameLength)), info.typeInfo, info.nullOk != 0));
         const OracleValues::Fetch fetch = OracleValues::fetchAs(info.typeInfo);
+        fetches.push_back(fetch);
         m_oracleTypes.push_back(fetch.oracleType);
-        if (fetch.defineOwn) {
-            const quint32 size = fetch.oracleType == DPI_ORACLE_TYPE_VARCHAR ? 4000 : 0;
-            if (dpiStmt_defineValue(m_stmt, i, fetch.oracleType, fetch.nativeType, size, 1, nullptr) != DPI_SUCCESS)
-                return fail(QStringLiteral("Não foi possível ler o resultado"), QSqlError::StatementError);
-        }
         const bool large = fetch.oracleType == DPI_ORACLE_TYPE_LONG_VARCHAR || fetch.oracleType == DPI_ORACLE_TYPE_LONG_RAW;
         rowBytes += large ? kLargeObjectBytes : std::max<quint32>(info.typeInfo.clientSizeInBytes, 22);
     }
     if (dpiStmt_setFetchArraySize(m_stmt, fetchArraySize(rowBytes)) != DPI_SUCCESS)
         return fail(QStringLiteral("Não foi possível ler o resultado"), QSqlError::StatementError);
+    for (quint32 i = 1; i <= count; ++i) {
+        const OracleValues::Fetch &fetch = fetches[i - 1];
+        if (!fetch.defineOwn)
+            continue;
+        const quint32 size = fetch.oracleType == DPI_ORACLE_TYPE_VARCHAR ? 4000 : 0;
+        if (dpiStmt_defineValue(m_stmt, i, fetch.oracleType, fetch.nativeType, size, 1, nullptr) != DPI_SUCCESS)
+            return fail(QStringLiteral("Não foi possível ler o resultado"), QSqlError::StatementError);
+    }
     return true;
 }
 
@@ -239,6 +262,7 @@ bool OracleSqlResult::isNull(int column)
 
 void OracleSqlResult::detachFromResultSet()
 {
-    // The open cursor goes with the statement; the session stays.
+    // The open cursor goes with the statement; the session stays, and the
+    // next exec() prepares the text again.
     releaseStatement();
 }

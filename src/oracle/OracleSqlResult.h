@@ -42,6 +42,7 @@ protected:
     void detachFromResultSet() override;
 
 private:
+    bool prepareStatement();
     void releaseStatement();
     bool fail(const QString &doing, QSqlError::ErrorType type);
     bool bindParameters();
