@@ -17,6 +17,7 @@ void DbParam::setFloat(double value) { setTyped(ParamType::Float, value); }
 void DbParam::setDate(const QDate &value) { setTyped(ParamType::Date, value); }
 void DbParam::setDateTime(const QDateTime &value) { setTyped(ParamType::DateTime, value); }
 void DbParam::setText(const QString &value) { setTyped(ParamType::Text, value); }
+void DbParam::setDecimal(const QString &plainText) { setTyped(ParamType::Decimal, plainText); }
 
 void DbParam::setValue(const QVariant &value)
 {

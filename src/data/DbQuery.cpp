@@ -178,7 +178,8 @@ bool DbQuery::openLibpqStream(DbConnection &conn)
             throw DbError(QStringLiteral("O parâmetro '%1' não tem valor.").arg(name));
         const ParamType type = param->type();
         parameters.push_back({libpqText(dialect.driverValue(type, param->value())),
-                              type == ParamType::Float || type == ParamType::Date || type == ParamType::DateTime});
+                              type == ParamType::Float || type == ParamType::Decimal || type == ParamType::Date
+                                  || type == ParamType::DateTime});
     }
     std::unique_ptr<PostgresRowStream> rows;
     try {

@@ -1,5 +1,6 @@
 #include "OracleDialect.h"
 
+#include "OracleDriver.h"
 #include "StatementClauses.h"
 
 #include <QDateTime>
@@ -32,6 +33,11 @@ QVariant OracleDialect::driverValue(ParamType type, const QVariant &value) const
         return null ? QVariant(QMetaType(QMetaType::QDateTime)) : QVariant(value.toDateTime());
     case ParamType::Unknown:
         return value;
+    case ParamType::Decimal:
+        // As a NUMBER from its text, which ODPI reads with '.': bound as text,
+        // Oracle would read it with the session's NLS numeric characters.
+        return null ? QVariant(QMetaType(QMetaType::Double))
+                    : QVariant::fromValue(OracleDriver::NumberText{value.toString().toLatin1()});
     case ParamType::Text:
         break;
     }

@@ -28,6 +28,7 @@ QVariant PostgresDialect::driverValue(ParamType type, const QVariant &value) con
     case ParamType::Unknown:
         return value;
     case ParamType::Text:
+    case ParamType::Decimal: // numeric reads the plain text exactly
         break;
     }
     const QString text = value.toString();
@@ -48,7 +49,8 @@ QString PostgresDialect::quotedColumn(const QString &presentedName) const
 QString PostgresDialect::typedParameter(const QString &name, ParamType type) const
 {
     switch (type) {
-    case ParamType::Float: return QStringLiteral("CAST(:%1 AS numeric)").arg(name);
+    case ParamType::Float:
+    case ParamType::Decimal: return QStringLiteral("CAST(:%1 AS numeric)").arg(name);
     case ParamType::Date: return QStringLiteral("CAST(:%1 AS date)").arg(name);
     case ParamType::DateTime: return QStringLiteral("CAST(:%1 AS timestamp(0))").arg(name);
     case ParamType::Text: return QStringLiteral("CAST(:%1 AS text)").arg(name);

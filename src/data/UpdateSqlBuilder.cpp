@@ -24,6 +24,7 @@ void bind(DbParams &params, const QString &name, const Column &column, const QVa
     case ParamType::Date: p.setDate(value.toDate()); break;
     case ParamType::DateTime: p.setDateTime(value.toDateTime()); break;
     case ParamType::Text: p.setText(value.toString()); break;
+    case ParamType::Decimal: p.setDecimal(value.toString()); break;
     case ParamType::Unknown: p.setValue(value); break;
     }
     if (isNull(value))
@@ -65,10 +66,10 @@ ParamType bindTypeOf(FieldType type, const QVariant &value)
     case FieldType::Double:
         return ParamType::Float;
     case FieldType::Decimal: {
-        // Exact decimals beyond what a double holds travel as text.
+        // Exact decimals beyond what a double holds travel as their plain text, bound as numbers.
         QString digits = value.toString();
         digits.remove(QLatin1Char('-')).remove(QLatin1Char('.'));
-        return digits.size() <= 15 ? ParamType::Float : ParamType::Text;
+        return digits.size() <= 15 ? ParamType::Float : ParamType::Decimal;
     }
     case FieldType::DateTime: return ParamType::DateTime;
     case FieldType::Date: return ParamType::Date;

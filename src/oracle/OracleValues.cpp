@@ -1,5 +1,7 @@
 #include "OracleValues.h"
 
+#include "OracleDriver.h"
+
 #include <QDateTime>
 
 
@@ -236,6 +238,12 @@ Bind bindOf(const QVariant &value)
         b.bytes = value.toByteArray();
         break;
     default:
+        if (value.metaType() == QMetaType::fromType<OracleDriver::NumberText>()) {
+            b.oracleType = DPI_ORACLE_TYPE_NUMBER;
+            b.nativeType = DPI_NATIVE_TYPE_BYTES;
+            b.bytes = value.value<OracleDriver::NumberText>().text;
+            break;
+        }
         b.oracleType = DPI_ORACLE_TYPE_VARCHAR;
         b.nativeType = DPI_NATIVE_TYPE_BYTES;
         b.bytes = value.toString().toUtf8();

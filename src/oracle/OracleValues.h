@@ -42,7 +42,8 @@ QVariant toVariant(const dpiData &data, dpiNativeTypeNum nativeType, dpiOracleTy
 
 /// A value to bind: a number as Oracle NUMBER (so that a comparison with a
 /// NUMBER column keeps its index), a date or date-time as DATE, a text as
-/// VARCHAR2 in UTF-8, bytes as RAW; a null keeps its type.
+/// VARCHAR2 in UTF-8, bytes as RAW, an OracleDriver::NumberText as NUMBER
+/// from its text; a null keeps its type.
 struct Bind
 {
     dpiOracleTypeNum oracleType = DPI_ORACLE_TYPE_VARCHAR;

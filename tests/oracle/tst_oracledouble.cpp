@@ -7,7 +7,9 @@
 #include "DbConnection.h"
 #include "DbError.h"
 #include "DriverWording.h"
+#include "OracleDialect.h"
 #include "OracleDriver.h"
+#include "UpdateSqlBuilder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -112,8 +114,14 @@ private slots:
     void initTestCase()
     {
         files();
+#ifdef Q_OS_WIN
+        // ODPI looks for oci.dll beside the program, then on the PATH, as the ERP's client is found.
+        const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../oracle-double"));
+        qputenv("PATH", QDir::toNativeSeparators(folder).toLocal8Bit() + ';' + qgetenv("PATH"));
+#else
         if (qEnvironmentVariableIsEmpty("ORACLE_HOME"))
             qputenv("ORACLE_HOME", QByteArrayLiteral(NEOGRID_ORACLE_DOUBLE_HOME));
+#endif
         files().script("");
         QVERIFY2(OracleDriver::clientProblem().isEmpty(), qPrintable(OracleDriver::clientProblem()));
     }
@@ -220,6 +228,28 @@ private slots:
             QStringLiteral("bind G VARCHAR2 Ação; \"x\"")};
         for (const QString &line : expected)
             QVERIFY2(binds.contains(line), qPrintable(line + QStringLiteral(" not in: ") + binds.join(QLatin1Char('|'))));
+        db.close();
+    }
+
+    // A decimal of more than 15 digits reaches Oracle as a NUMBER read from
+    // its text with '.', whatever the session's NLS numeric characters.
+    void longDecimalsBoundAsNumbers()
+    {
+        const QString value = QStringLiteral("-12345678901234567.891");
+        QCOMPARE(UpdateSqlBuilder::bindTypeOf(FieldType::Decimal, value), ParamType::Decimal);
+        files().script("statement UPDATE t SET v = :v\naffected 1\n");
+        QSqlDatabase db = openOracle(QStringLiteral("decimals"));
+        QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.prepare(QStringLiteral("UPDATE t SET v = :v")));
+            q.bindValue(QStringLiteral(":v"), OracleDialect().driverValue(ParamType::Decimal, value));
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            q.bindValue(QStringLiteral(":v"), OracleDialect().driverValue(ParamType::Decimal, QVariant()));
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        }
+        QCOMPARE(files().log(QStringLiteral("bind ")),
+                 QStringList({QStringLiteral("bind V NUMBER ") + value, QStringLiteral("bind V NUMBER NULL")}));
         db.close();
     }
 

@@ -9,7 +9,8 @@
 
 // How a parameter's value is bound: numbers (codes included) as floating
 // point, dates as dates, date-times as date-times, everything else as text.
-enum class ParamType { Unknown, Float, Date, DateTime, Text };
+// Decimal: an exact decimal in plain text ("-12345678901234567.89"), beyond what a double holds.
+enum class ParamType { Unknown, Float, Date, DateTime, Text, Decimal };
 
 // One named parameter of a statement. A null value binds as NULL.
 class DbParam
@@ -26,6 +27,7 @@ public:
     void setDate(const QDate &value);
     void setDateTime(const QDateTime &value);
     void setText(const QString &value);
+    void setDecimal(const QString &plainText);
     /// Keeps the value's own kind: a number binds as a float, a date as a date, ...
     void setValue(const QVariant &value);
     /// NULL, keeping the type.

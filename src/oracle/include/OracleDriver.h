@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QMetaType>
 #include <QString>
 
 class QSqlDatabase;
@@ -10,6 +12,13 @@ struct dpiConn;
 // of the ERP (oci.dll on Windows, libclntsh.so elsewhere) when it first
 // connects, never at build time.
 namespace OracleDriver {
+
+/// An exact decimal bound as Oracle NUMBER from its plain text ("-12345678901234567.89"),
+/// whatever the session's NLS numeric characters.
+struct NumberText
+{
+    QByteArray text;
+};
 
 /// The driver's Qt SQL name, the default of NEOGRID_DRIVER.
 inline QString name() { return QStringLiteral("ORACLE"); }
@@ -32,3 +41,5 @@ QString clientProblem();
 QString clientVersion();
 
 } // namespace OracleDriver
+
+Q_DECLARE_METATYPE(OracleDriver::NumberText)

@@ -11,6 +11,9 @@
 #include <string.h>
 
 static cdScript *g_current;
+/* Every script read, newest first: earlier ones stay for the statements that still hold their rules. */
+typedef struct cdScriptLink { cdScript *script; struct cdScriptLink *next; } cdScriptLink;
+static cdScriptLink *g_scripts;
 static char *g_currentText;
 static int g_client[5] = {19, 3, 0, 0, 0};
 static int g_clientRead;
@@ -277,7 +280,7 @@ static cdScript *parse(const char *text, size_t size, char *problem, size_t prob
         }
         free(line);
         if (!ok) {
-            snprintf(problem, problemSize, "line %zu", lineNumber);
+            snprintf(problem, problemSize, "line %lu", (unsigned long) lineNumber);
             return script;
         }
     }
@@ -305,8 +308,12 @@ static void readScript(void)
     cdScript *script = parse(text, size, problem, sizeof problem);
     if (problem[0])
         cdLog("script-error %s %s", path ? path : "", problem);
-    /* Earlier scripts are never freed: statements of other threads may still hold their rules. */
+    cdScriptLink *link = (cdScriptLink *) malloc(sizeof *link);
+    link->script = script;
+    link->next = g_scripts;
+    g_scripts = link;
     g_current = script;
+    free(g_currentText);
     g_currentText = text;
     cdLockGive(g_scriptLock);
 }

@@ -617,7 +617,7 @@ CD_EXPORT int OCIStmtFetch2(void *stmtHandle, void *error, uint32_t rows, uint16
     }
     stmt->nextRow += n;
     stmt->rowsFetched = (uint32_t) n;
-    cdLog("fetch %u %zu", rows, n);
+    cdLog("fetch %u %lu", rows, (unsigned long) n);
     if (n < rows && !errorDue)
         return CD_NO_DATA;
     return CD_SUCCESS;
