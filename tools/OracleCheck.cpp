@@ -30,7 +30,13 @@ int run(DbConnection &connection, QTextStream &out)
     }
     dpiConn *session = static_cast<dpiConn *>(connection.driverHandle().value<void *>());
     const SqlDialect &dialect = SqlDialect::oracle();
-    out << "Cliente Oracle " << OracleDriver::clientVersion() << "\n";
+    const QString client = OracleDriver::clientVersion();
+    out << "Cliente Oracle " << client << "\n";
+    if (client.section(QLatin1Char('.'), 0, 0).toInt() < 18) {
+        out << "AVISO   O cliente Oracle " << client << " é anterior ao 18 e não tem tempo limite por chamada: "
+            << "configure SQLNET.RECV_TIMEOUT no sqlnet.ora do cliente e SQLNET.EXPIRE_TIME no do servidor, "
+            << "para que uma rede que parou de responder não segure a exportação\n";
+    }
     int failed = 0;
     int total = 0;
     const auto report = [&](const QString &title, const QString &problem, const QString &detail) {

@@ -486,7 +486,11 @@ void DbConnection::reopenIfLost()
         return;
     }
     checkFreeFor(nullptr);
-    if (!sessionError().isValid())
+    // A session whose wait the watch gave up on is not used again: an Oracle
+    // client before 18 (no call timeout) keeps it after the break, and every
+    // later error would read as that wait's.
+    const bool givenUp = m_watch && m_watch->stalled();
+    if (!givenUp && !sessionError().isValid())
         return;
     close();
     open(); // the session set-up runs again; a failure here is the real cause

@@ -6,6 +6,7 @@
 
 #include "DbConnection.h"
 #include "DbError.h"
+#include "DbQuery.h"
 #include "DriverWording.h"
 #include "OracleDialect.h"
 #include "OracleDriver.h"
@@ -38,11 +39,14 @@ public:
         qputenv("NEOGRID_OCI_DOUBLE_SCRIPT", m_dir.filePath(QStringLiteral("script.txt")).toLocal8Bit());
         qputenv("NEOGRID_OCI_DOUBLE_LOG", m_dir.filePath(QStringLiteral("calls.log")).toLocal8Bit());
     }
+    // A child run of this program stands for another client version (the
+    // version is read once per process, when ODPI loads the library).
     void script(const QByteArray &text) const
     {
         QFile f(m_dir.filePath(QStringLiteral("script.txt")));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
+        const QByteArray client = qgetenv("NEOGRID_DOUBLE_CLIENT");
+        f.write((client.isEmpty() ? QByteArray() : "client " + client + "\n") + text);
     }
     QStringList log() const
     {
@@ -407,6 +411,51 @@ private slots:
         }
         QVERIFY(connection.isOpen());
         QVERIFY2(files().log().contains(QStringLiteral("call-timeout 86400000")), qPrintable(files().log().join(QLatin1Char('|'))));
+        connection.close();
+    }
+
+    // A client before 18 has no call timeout: the watch breaks a stalled call,
+    // and the session it gave up on is replaced, so that later errors are their own.
+    void olderClientReopensAfterAStall()
+    {
+        if (qEnvironmentVariableIsEmpty("NEOGRID_DOUBLE_CLIENT")) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("NEOGRID_DOUBLE_CLIENT"), QStringLiteral("12.1.0.2.0"));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("olderClientReopensAfterAStall")});
+            QVERIFY(child.waitForFinished(60000));
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
+            return;
+        }
+        files().script("statement SELECT 1 FROM DUAL\ncolumn 1 number\nrow 1\ndelay execute once 20000\n"
+                       "statement SELECT x FROM falta\nerror execute 942 ORA-00942: table or view does not exist\n");
+        DbConnection connection;
+        connection.setDriverName(OracleDriver::name());
+        connection.setDatabaseName(QStringLiteral("erp.example/ORCL"));
+        connection.setUserName(QStringLiteral("telka"));
+        connection.setPassword(QStringLiteral("segredo"));
+        connection.setWaitLimits({0, 1, 1});
+        connection.open();
+        QVERIFY(files().log(QStringLiteral("call-timeout")).isEmpty()); // 12c has none
+        const auto errorOf = [&](const char *sql) {
+            DbQuery q(&connection);
+            q.setSql({QString::fromLatin1(sql)});
+            try {
+                q.open();
+            } catch (const DbError &e) {
+                return e.message();
+            }
+            return QString();
+        };
+        const QString stalled = errorOf("SELECT 1 FROM DUAL");
+        QVERIFY2(stalled.startsWith(QStringLiteral("Tempo de espera esgotado: o servidor não respondeu")), qPrintable(stalled));
+        QCOMPARE(files().log(QStringLiteral("attach")).size(), 1);
+        connection.reopenIfLost();
+        QCOMPARE(files().log(QStringLiteral("attach")).size(), 2);
+        const QString later = errorOf("SELECT x FROM falta");
+        QVERIFY2(later.contains(QLatin1String("ORA-00942")) && !later.contains(QLatin1String("Tempo de espera")), qPrintable(later));
         connection.close();
     }
 

@@ -50,6 +50,14 @@ int cdScripted(void *errorHandle, cdScriptedError *error, cdServer *server)
     return cdFail(errorHandle, error->code, error->message);
 }
 
+int cdTakeDelay(int *slot)
+{
+    const int ms = *slot;
+    if (ms < 0)
+        *slot = 0;
+    return ms < 0 ? -ms : ms;
+}
+
 int cdWait(cdSvc *svc, void *errorHandle, int ms)
 {
     if (ms <= 0)

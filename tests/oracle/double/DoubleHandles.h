@@ -104,6 +104,8 @@ typedef struct {
 int cdFail(void *errorHandle, int code, const char *message);
 /* The scripted error of a step, once-only errors counted. Returns CD_ERROR when one is due, else CD_SUCCESS. */
 int cdScripted(void *errorHandle, cdScriptedError *error, cdServer *server);
+/* The delay a step takes now: a "once" delay (kept negative) is taken and cleared. */
+int cdTakeDelay(int *slot);
 /* Waits `ms` milliseconds in a call on `svc`: a break ends it with ORA-01013, the call timeout with its error. */
 int cdWait(cdSvc *svc, void *errorHandle, int ms);
 /* Checks a handle's type; a wrong or freed handle is OCI_INVALID_HANDLE. */

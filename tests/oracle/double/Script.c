@@ -183,8 +183,9 @@ static int parseStepLine(const char *keyword, char *args, int *delays, cdScripte
     if (step < 0)
         return 0;
     char *rest = args + used;
-    if (strcmp(keyword, "delay") == 0) {
-        delays[step] = atoi(rest);
+    if (strcmp(keyword, "delay") == 0) { /* a delay "once" is kept negative until it is taken */
+        const int once = strncmp(rest, "once ", 5) == 0;
+        delays[step] = once ? -atoi(rest + 5) : atoi(rest);
         return 1;
     }
     cdScriptedError *e = &errors[step];

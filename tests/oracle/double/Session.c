@@ -7,7 +7,7 @@
 static int sessionStep(cdSvc *svc, void *error, int step)
 {
     cdScript *script = cdScriptCurrent();
-    if (cdWait(svc, error, script->delayMs[step]) != CD_SUCCESS)
+    if (cdWait(svc, error, cdTakeDelay(&script->delayMs[step])) != CD_SUCCESS)
         return CD_ERROR;
     return cdScripted(error, &script->errors[step], svc ? svc->server : NULL);
 }
@@ -31,7 +31,7 @@ CD_EXPORT int OCIServerAttach(void *server, void *error, const char *link, int32
     cdScript *script = cdScriptCurrent();
     cdSvc none;
     memset(&none, 0, sizeof none);
-    if (cdWait(&none, error, script->delayMs[CD_STEP_ATTACH]) != CD_SUCCESS
+    if (cdWait(&none, error, cdTakeDelay(&script->delayMs[CD_STEP_ATTACH])) != CD_SUCCESS
         || cdScripted(error, &script->errors[CD_STEP_ATTACH], NULL) != CD_SUCCESS)
         return CD_ERROR;
     ((cdServer *) server)->attached = 1;

@@ -327,7 +327,7 @@ CD_EXPORT int OCIStmtExecute(void *svcHandle, void *stmtHandle, void *error, uin
     stmt->rule = rule;
     svc->inCall = 1;
     svc->breakRequested = 0;
-    const int waited = cdWait(svc, error, rule->delayMs[CD_STEP_EXECUTE]);
+    const int waited = cdWait(svc, error, cdTakeDelay(&rule->delayMs[CD_STEP_EXECUTE]));
     svc->inCall = 0;
     if (waited != CD_SUCCESS || cdScripted(error, &rule->errors[CD_STEP_EXECUTE], svc->server) != CD_SUCCESS)
         return CD_ERROR;
@@ -587,7 +587,7 @@ CD_EXPORT int OCIStmtFetch2(void *stmtHandle, void *error, uint32_t rows, uint16
     cdRule *rule = stmt->rule;
     svc->inCall = 1;
     svc->breakRequested = 0;
-    const int waited = cdWait(svc, error, rule->delayMs[CD_STEP_FETCH]);
+    const int waited = cdWait(svc, error, cdTakeDelay(&rule->delayMs[CD_STEP_FETCH]));
     svc->inCall = 0;
     if (waited != CD_SUCCESS)
         return CD_ERROR;
