@@ -132,6 +132,8 @@ CD_EXPORT int OCIThreadKeySet(void *handle, void *error, void *key, void *value)
     return CD_SUCCESS;
 }
 
+static cdLock *g_listLock; /* every environment's list of handles changes under one lock */
+
 static void *newHandle(size_t size, uint32_t type)
 {
     cdHeader *h = (cdHeader *) calloc(1, size);
@@ -140,11 +142,55 @@ static void *newHandle(size_t size, uint32_t type)
     return h;
 }
 
+static void *newChild(const void *parent, size_t size, uint32_t type)
+{
+    cdHeader *h = (cdHeader *) newHandle(size, type);
+    if (cdIs(parent, CD_HTYPE_ENV)) {
+        cdEnv *env = (cdEnv *) parent;
+        cdLockTake(g_listLock);
+        h->previous = &env->children;
+        h->next = env->children.next;
+        if (h->next)
+            h->next->previous = h;
+        env->children.next = h;
+        cdLockGive(g_listLock);
+    }
+    return h;
+}
+
+/* Takes a handle out of its environment's list (under g_listLock). */
+static void unlinkHandle(cdHeader *h)
+{
+    if (h->previous) {
+        h->previous->next = h->next;
+        if (h->next)
+            h->next->previous = h->previous;
+        h->previous = h->next = NULL;
+    }
+}
+
+static void freeChild(cdHeader *h)
+{
+    unlinkHandle(h);
+    h->magic = 0;
+    free(h);
+}
+
+static void freeEnv(cdEnv *env)
+{
+    while (env->children.next)
+        freeChild(env->children.next);
+    env->h.magic = 0;
+    free(env);
+}
+
 CD_EXPORT int OCIEnvNlsCreate(void **env, uint32_t mode, void *context, void *alloc, void *realloc_, void *free_,
                               size_t extra, void **userMemory, uint16_t charset, uint16_t ncharset)
 {
     (void) mode, (void) context, (void) alloc, (void) realloc_, (void) free_, (void) extra, (void) userMemory;
     cdEnv *e = (cdEnv *) newHandle(sizeof(cdEnv), CD_HTYPE_ENV);
+    if (!g_listLock)
+        g_listLock = cdLockNew(); /* the first environment is ODPI's global one, made under its lock */
     e->charset = charset ? charset : CD_CHARSET_UTF8;
     e->ncharset = ncharset ? ncharset : e->charset;
     *env = e;
@@ -157,12 +203,12 @@ CD_EXPORT int OCIHandleAlloc(const void *parent, void **handle, uint32_t type, s
     if (!cdIs(parent, CD_HTYPE_ENV))
         return CD_INVALID_HANDLE;
     switch (type) {
-    case CD_HTYPE_ERROR: *handle = newHandle(sizeof(cdError), type); break;
-    case CD_HTYPE_SVCCTX: *handle = newHandle(sizeof(cdSvc), type); break;
-    case CD_HTYPE_SERVER: *handle = newHandle(sizeof(cdServer), type); break;
-    case CD_HTYPE_SESSION: *handle = newHandle(sizeof(cdSession), type); break;
-    case CD_HTYPE_STMT: *handle = newHandle(sizeof(cdStmt), type); break;
-    default: *handle = newHandle(sizeof(cdDescriptor), type); break;
+    case CD_HTYPE_ERROR: *handle = newChild(parent, sizeof(cdError), type); break;
+    case CD_HTYPE_SVCCTX: *handle = newChild(parent, sizeof(cdSvc), type); break;
+    case CD_HTYPE_SERVER: *handle = newChild(parent, sizeof(cdServer), type); break;
+    case CD_HTYPE_SESSION: *handle = newChild(parent, sizeof(cdSession), type); break;
+    case CD_HTYPE_STMT: *handle = newChild(parent, sizeof(cdStmt), type); break;
+    default: *handle = newChild(parent, sizeof(cdDescriptor), type); break;
     }
     return CD_SUCCESS;
 }
@@ -174,18 +220,25 @@ CD_EXPORT int OCIHandleFree(void *handle, uint32_t type)
     if (!handle || ((cdHeader *) handle)->magic != CD_MAGIC)
         return CD_INVALID_HANDLE;
     if (type == CD_HTYPE_STMT && cdIs(handle, CD_HTYPE_STMT)) {
+        cdLockTake(g_listLock);
+        unlinkHandle((cdHeader *) handle);
+        cdLockGive(g_listLock);
         cdStmtFree((cdStmt *) handle);
         return CD_SUCCESS;
     }
-    ((cdHeader *) handle)->magic = 0;
-    free(handle);
+    cdLockTake(g_listLock);
+    if (cdIs(handle, CD_HTYPE_ENV))
+        freeEnv((cdEnv *) handle);
+    else
+        freeChild((cdHeader *) handle);
+    cdLockGive(g_listLock);
     return CD_SUCCESS;
 }
 
 CD_EXPORT int OCIDescriptorAlloc(const void *parent, void **descriptor, uint32_t type, size_t extra, void **userMemory)
 {
-    (void) parent, (void) extra, (void) userMemory;
-    *descriptor = newHandle(type == CD_DTYPE_PARAM ? sizeof(cdParam) : sizeof(cdDescriptor), type);
+    (void) extra, (void) userMemory;
+    *descriptor = newChild(parent, type == CD_DTYPE_PARAM ? sizeof(cdParam) : sizeof(cdDescriptor), type);
     return CD_SUCCESS;
 }
 
@@ -194,8 +247,9 @@ CD_EXPORT int OCIDescriptorFree(void *descriptor, uint32_t type)
     (void) type;
     if (!descriptor || ((cdHeader *) descriptor)->magic != CD_MAGIC)
         return CD_INVALID_HANDLE;
-    ((cdHeader *) descriptor)->magic = 0;
-    free(descriptor);
+    cdLockTake(g_listLock);
+    freeChild((cdHeader *) descriptor);
+    cdLockGive(g_listLock);
     return CD_SUCCESS;
 }
 

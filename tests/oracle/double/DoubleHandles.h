@@ -6,14 +6,18 @@
 
 #define CD_MAGIC 0x0C1D0B1Eu
 
-typedef struct {
+typedef struct cdHeader {
     uint32_t magic;
     uint32_t type; /* CD_HTYPE_* or CD_DTYPE_* */
+    /* Handles and descriptors allocated from an environment, which frees
+       those still alive with itself, as OCI does. */
+    struct cdHeader *previous, *next;
 } cdHeader;
 
 typedef struct {
     cdHeader h;
     uint16_t charset, ncharset;
+    cdHeader children; /* the list's head */
 } cdEnv;
 
 typedef struct {
