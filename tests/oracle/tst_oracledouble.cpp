@@ -89,6 +89,16 @@ QSqlDatabase openOracle(const QString &name, const QString &options = QString())
     return db;
 }
 
+// The module's connection as the session object sets it up, to the double.
+void setUpOracle(DbConnection &connection, const DbConnection::WaitLimits &limits)
+{
+    connection.setDriverName(OracleDriver::name());
+    connection.setDatabaseName(QStringLiteral("erp.example/ORCL"));
+    connection.setUserName(QStringLiteral("telka"));
+    connection.setPassword(QStringLiteral("segredo"));
+    connection.setWaitLimits(limits);
+}
+
 // Rows of a query: a number of 38 digits, negatives, fractions and -0; texts
 // with accents; CHAR; DATE; a CLOB longer than 64 KiB; NULL in each column.
 QByteArray valuesScript(int rows, const QByteArray &longText)
@@ -399,11 +409,7 @@ private slots:
     {
         files().script("");
         DbConnection connection;
-        connection.setDriverName(OracleDriver::name());
-        connection.setDatabaseName(QStringLiteral("erp.example/ORCL"));
-        connection.setUserName(QStringLiteral("telka"));
-        connection.setPassword(QStringLiteral("segredo"));
-        connection.setWaitLimits({0, 86400, 600});
+        setUpOracle(connection, {0, 86400, 600});
         try {
             connection.open();
         } catch (const DbError &e) {
@@ -432,11 +438,7 @@ private slots:
         files().script("statement SELECT 1 FROM DUAL\ncolumn 1 number\nrow 1\ndelay execute once 20000\n"
                        "statement SELECT x FROM falta\nerror execute 942 ORA-00942: table or view does not exist\n");
         DbConnection connection;
-        connection.setDriverName(OracleDriver::name());
-        connection.setDatabaseName(QStringLiteral("erp.example/ORCL"));
-        connection.setUserName(QStringLiteral("telka"));
-        connection.setPassword(QStringLiteral("segredo"));
-        connection.setWaitLimits({0, 1, 1});
+        setUpOracle(connection, {0, 1, 1});
         connection.open();
         QVERIFY(files().log(QStringLiteral("call-timeout")).isEmpty()); // 12c has none
         const auto errorOf = [&](const char *sql) {

@@ -142,19 +142,23 @@ static void *newHandle(size_t size, uint32_t type)
     return h;
 }
 
+void cdAdopt(cdEnv *env, cdHeader *h)
+{
+    if (!cdIs(env, CD_HTYPE_ENV))
+        return;
+    cdLockTake(g_listLock);
+    h->previous = &env->children;
+    h->next = env->children.next;
+    if (h->next)
+        h->next->previous = h;
+    env->children.next = h;
+    cdLockGive(g_listLock);
+}
+
 static void *newChild(const void *parent, size_t size, uint32_t type)
 {
     cdHeader *h = (cdHeader *) newHandle(size, type);
-    if (cdIs(parent, CD_HTYPE_ENV)) {
-        cdEnv *env = (cdEnv *) parent;
-        cdLockTake(g_listLock);
-        h->previous = &env->children;
-        h->next = env->children.next;
-        if (h->next)
-            h->next->previous = h;
-        env->children.next = h;
-        cdLockGive(g_listLock);
-    }
+    cdAdopt((cdEnv *) parent, h);
     return h;
 }
 
@@ -169,9 +173,22 @@ static void unlinkHandle(cdHeader *h)
     }
 }
 
+void cdDisown(cdHeader *h)
+{
+    cdLockTake(g_listLock);
+    unlinkHandle(h);
+    cdLockGive(g_listLock);
+}
+
+void cdStmtFree(cdStmt *stmt);
+
 static void freeChild(cdHeader *h)
 {
     unlinkHandle(h);
+    if (h->type == CD_HTYPE_STMT) { /* OCI frees a lost session's statements with it */
+        cdStmtFree((cdStmt *) h);
+        return;
+    }
     h->magic = 0;
     free(h);
 }
@@ -204,7 +221,10 @@ CD_EXPORT int OCIHandleAlloc(const void *parent, void **handle, uint32_t type, s
         return CD_INVALID_HANDLE;
     switch (type) {
     case CD_HTYPE_ERROR: *handle = newChild(parent, sizeof(cdError), type); break;
-    case CD_HTYPE_SVCCTX: *handle = newChild(parent, sizeof(cdSvc), type); break;
+    case CD_HTYPE_SVCCTX:
+        *handle = newChild(parent, sizeof(cdSvc), type);
+        ((cdSvc *) *handle)->env = (cdEnv *) parent;
+        break;
     case CD_HTYPE_SERVER: *handle = newChild(parent, sizeof(cdServer), type); break;
     case CD_HTYPE_SESSION: *handle = newChild(parent, sizeof(cdSession), type); break;
     case CD_HTYPE_STMT: *handle = newChild(parent, sizeof(cdStmt), type); break;
@@ -213,19 +233,11 @@ CD_EXPORT int OCIHandleAlloc(const void *parent, void **handle, uint32_t type, s
     return CD_SUCCESS;
 }
 
-void cdStmtFree(cdStmt *stmt);
-
 CD_EXPORT int OCIHandleFree(void *handle, uint32_t type)
 {
+    (void) type; /* the handle knows its own */
     if (!handle || ((cdHeader *) handle)->magic != CD_MAGIC)
         return CD_INVALID_HANDLE;
-    if (type == CD_HTYPE_STMT && cdIs(handle, CD_HTYPE_STMT)) {
-        cdLockTake(g_listLock);
-        unlinkHandle((cdHeader *) handle);
-        cdLockGive(g_listLock);
-        cdStmtFree((cdStmt *) handle);
-        return CD_SUCCESS;
-    }
     cdLockTake(g_listLock);
     if (cdIs(handle, CD_HTYPE_ENV))
         freeEnv((cdEnv *) handle);

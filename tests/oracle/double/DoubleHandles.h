@@ -41,6 +41,7 @@ typedef struct {
 
 typedef struct {
     cdHeader h;
+    cdEnv *env; /* owns the statements prepared on it */
     cdServer *server;
     cdSession *session;
     uint32_t callTimeoutMs;
@@ -51,27 +52,27 @@ typedef struct {
 typedef int32_t (*cdDefineCallback)(void *ctx, void *define, uint32_t iter, void **buffer, uint32_t **length,
                                     uint8_t *piece, void **indicator, uint16_t **returnCode);
 
-typedef struct cdBind {
-    cdHeader h;
-    struct cdBind *next;
-    char name[128]; /* upper case, without ':' */
+/* The client's buffer of a bind or a define: an array of values of one type, their indicators and lengths. */
+typedef struct {
     void *value;
     int64_t valueSize;
     uint16_t dty;
     int16_t *indicator;
     uint32_t *length32;
     uint16_t *length16;
+} cdClientBuffer;
+
+typedef struct cdBind {
+    cdHeader h;
+    struct cdBind *next;
+    char name[128]; /* upper case, without ':' */
+    cdClientBuffer buffer;
 } cdBind;
 
 typedef struct {
     cdHeader h;
     uint32_t position;
-    void *value;
-    int64_t valueSize;
-    uint16_t dty;
-    int16_t *indicator;
-    uint32_t *length32;
-    uint16_t *length16;
+    cdClientBuffer buffer;
     uint16_t *returnCode;
     int dynamic;
     void *callbackContext;
@@ -112,6 +113,9 @@ int cdScripted(void *errorHandle, cdScriptedError *error, cdServer *server);
 int cdTakeDelay(int *slot);
 /* Waits `ms` milliseconds in a call on `svc`: a break ends it with ORA-01013, the call timeout with its error. */
 int cdWait(cdSvc *svc, void *errorHandle, int ms);
+/* Puts a handle in its environment's list (freed with the environment), and takes it out. */
+void cdAdopt(cdEnv *env, cdHeader *handle);
+void cdDisown(cdHeader *handle);
 /* Checks a handle's type; a wrong or freed handle is OCI_INVALID_HANDLE. */
 int cdIs(const void *handle, uint32_t type);
 

@@ -87,26 +87,32 @@ static const char *typeName(uint16_t dty)
     }
 }
 
+/* A bound value's length: its length array's, else the buffer's size. */
+static size_t boundLength(const cdClientBuffer *b)
+{
+    return b->length32 ? *b->length32 : b->length16 ? *b->length16 : (size_t) b->valueSize;
+}
+
 static void bindText(const cdBind *bind, char *out, size_t outSize)
 {
-    if (bind->indicator && *bind->indicator == CD_IND_NULL) {
+    if (bind->buffer.indicator && *bind->buffer.indicator == CD_IND_NULL) {
         snprintf(out, outSize, "NULL");
         return;
     }
-    switch (bind->dty) {
-    case CD_SQLT_VNU: cdNumberToText((const unsigned char *) bind->value, out, outSize); return;
-    case CD_SQLT_ODT: cdDateToText((const cdOciDate *) bind->value, out, outSize); return;
-    case CD_SQLT_INT: snprintf(out, outSize, "%lld", (long long) *(const int64_t *) bind->value); return;
+    switch (bind->buffer.dty) {
+    case CD_SQLT_VNU: cdNumberToText((const unsigned char *) bind->buffer.value, out, outSize); return;
+    case CD_SQLT_ODT: cdDateToText((const cdOciDate *) bind->buffer.value, out, outSize); return;
+    case CD_SQLT_INT: snprintf(out, outSize, "%lld", (long long) *(const int64_t *) bind->buffer.value); return;
     case CD_SQLT_BIN: {
-        const size_t length = bind->length32 ? *bind->length32 : bind->length16 ? *bind->length16 : (size_t) bind->valueSize;
+        const size_t length = boundLength(&bind->buffer);
         size_t o = 0;
         for (size_t i = 0; i < length && o + 3 < outSize; ++i)
-            o += (size_t) snprintf(out + o, outSize - o, "%02X", ((const unsigned char *) bind->value)[i]);
+            o += (size_t) snprintf(out + o, outSize - o, "%02X", ((const unsigned char *) bind->buffer.value)[i]);
         return;
     }
     default: {
-        const size_t length = bind->length32 ? *bind->length32 : bind->length16 ? *bind->length16 : (size_t) bind->valueSize;
-        cdLogText((const char *) bind->value, length, out, outSize);
+        const size_t length = boundLength(&bind->buffer);
+        cdLogText((const char *) bind->buffer.value, length, out, outSize);
         return;
     }
     }
@@ -178,6 +184,7 @@ CD_EXPORT int OCIStmtPrepare2(void *svcHandle, void **stmtHandle, void *error, c
         cdStmtFree(stmt);
         return CD_ERROR;
     }
+    cdAdopt(svc->env, &stmt->h);
     *stmtHandle = stmt;
     return CD_SUCCESS;
 }
@@ -188,6 +195,7 @@ CD_EXPORT int OCIStmtRelease(void *stmtHandle, void *error, const char *key, uin
     if (!cdIs(stmtHandle, CD_HTYPE_STMT))
         return CD_INVALID_HANDLE;
     cdLog("release");
+    cdDisown((cdHeader *) stmtHandle);
     cdStmtFree((cdStmt *) stmtHandle);
     return CD_SUCCESS;
 }
@@ -216,8 +224,7 @@ int cdStmtAttrGet(const cdStmt *stmt, void *value, uint32_t *size, uint32_t attr
 /* ---- binds ---- */
 
 static int bindByName(void *stmtHandle, void **bindHandle, void *error, const char *placeholder, int32_t placeholderLength,
-                      void *value, int64_t valueSize, uint16_t dty, void *indicator, uint32_t *length32,
-                      uint16_t *length16, uint32_t maxArray, uint32_t mode)
+                      cdClientBuffer buffer, uint32_t maxArray, uint32_t mode)
 {
     if (!cdIs(stmtHandle, CD_HTYPE_STMT))
         return CD_INVALID_HANDLE;
@@ -248,12 +255,7 @@ static int bindByName(void *stmtHandle, void **bindHandle, void *error, const ch
         bind->next = stmt->binds;
         stmt->binds = bind;
     }
-    bind->value = value;
-    bind->valueSize = valueSize;
-    bind->dty = dty;
-    bind->indicator = (int16_t *) indicator;
-    bind->length32 = length32;
-    bind->length16 = length16;
+    bind->buffer = buffer;
     *bindHandle = bind;
     return CD_SUCCESS;
 }
@@ -263,8 +265,8 @@ CD_EXPORT int OCIBindByName(void *stmt, void **bind, void *error, const char *pl
                             uint16_t *returnCode, uint32_t maxArray, uint32_t *currentArray, uint32_t mode)
 {
     (void) returnCode, (void) currentArray;
-    return bindByName(stmt, bind, error, placeholder, placeholderLength, value, valueSize, dty, indicator, NULL, length,
-                      maxArray, mode);
+    const cdClientBuffer buffer = {value, valueSize, dty, (int16_t *) indicator, NULL, length};
+    return bindByName(stmt, bind, error, placeholder, placeholderLength, buffer, maxArray, mode);
 }
 
 CD_EXPORT int OCIBindByName2(void *stmt, void **bind, void *error, const char *placeholder, int32_t placeholderLength,
@@ -272,8 +274,8 @@ CD_EXPORT int OCIBindByName2(void *stmt, void **bind, void *error, const char *p
                              uint16_t *returnCode, uint32_t maxArray, uint32_t *currentArray, uint32_t mode)
 {
     (void) returnCode, (void) currentArray;
-    return bindByName(stmt, bind, error, placeholder, placeholderLength, value, valueSize, dty, indicator, length, NULL,
-                      maxArray, mode);
+    const cdClientBuffer buffer = {value, valueSize, dty, (int16_t *) indicator, length, NULL};
+    return bindByName(stmt, bind, error, placeholder, placeholderLength, buffer, maxArray, mode);
 }
 
 /* ---- execute and describe ---- */
@@ -312,7 +314,7 @@ CD_EXPORT int OCIStmtExecute(void *svcHandle, void *stmtHandle, void *error, uin
         for (const cdBind *b = stmt->binds; b; b = b->next) {
             char value[512];
             bindText(b, value, sizeof value);
-            cdLog("bind %s %s %s", b->name, typeName(b->dty), value);
+            cdLog("bind %s %s %s", b->name, typeName(b->buffer.dty), value);
         }
         if (eachPlaceholder(stmt->sql, stmt->sqlLength, notBound, stmt))
             return cdFail(error, 1008, "not all variables bound");
@@ -401,8 +403,7 @@ static cdDefine *defineAt(cdStmt *stmt, uint32_t position)
     return stmt->defines[position - 1];
 }
 
-static int defineByPos(void *stmtHandle, void **defineHandle, void *error, uint32_t position, void *value,
-                       int64_t valueSize, uint16_t dty, void *indicator, uint32_t *length32, uint16_t *length16,
+static int defineByPos(void *stmtHandle, void **defineHandle, void *error, uint32_t position, cdClientBuffer buffer,
                        uint16_t *returnCode, uint32_t mode)
 {
     if (!cdIs(stmtHandle, CD_HTYPE_STMT))
@@ -412,16 +413,11 @@ static int defineByPos(void *stmtHandle, void **defineHandle, void *error, uint3
         return cdFail(error, 1007, "variable not in select list");
     cdDefine *d = defineAt(stmt, position);
     d->position = position;
-    d->value = value;
-    d->valueSize = valueSize;
-    d->dty = dty;
-    d->indicator = (int16_t *) indicator;
-    d->length32 = length32;
-    d->length16 = length16;
+    d->buffer = buffer;
     d->returnCode = returnCode;
     d->dynamic = mode == CD_DYNAMIC_FETCH;
     d->callback = NULL;
-    cdLog("define %u %s %lld%s", position, typeName(dty), (long long) (d->dynamic ? 0 : valueSize),
+    cdLog("define %u %s %lld%s", position, typeName(buffer.dty), (long long) (d->dynamic ? 0 : buffer.valueSize),
           d->dynamic ? " dynamic" : "");
     *defineHandle = d;
     return CD_SUCCESS;
@@ -430,14 +426,15 @@ static int defineByPos(void *stmtHandle, void **defineHandle, void *error, uint3
 CD_EXPORT int OCIDefineByPos(void *stmt, void **define, void *error, uint32_t position, void *value, int32_t valueSize,
                              uint16_t dty, void *indicator, uint16_t *length, uint16_t *returnCode, uint32_t mode)
 {
-    return defineByPos(stmt, define, error, position, value, valueSize, dty, indicator, NULL, length, returnCode, mode);
+    const cdClientBuffer buffer = {value, valueSize, dty, (int16_t *) indicator, NULL, length};
+    return defineByPos(stmt, define, error, position, buffer, returnCode, mode);
 }
 
 CD_EXPORT int OCIDefineByPos2(void *stmt, void **define, void *error, uint32_t position, void *value, uint64_t valueSize,
                               uint16_t dty, void *indicator, uint32_t *length, uint16_t *returnCode, uint32_t mode)
 {
-    return defineByPos(stmt, define, error, position, value, (int64_t) valueSize, dty, indicator, length, NULL,
-                       returnCode, mode);
+    const cdClientBuffer buffer = {value, (int64_t) valueSize, dty, (int16_t *) indicator, length, NULL};
+    return defineByPos(stmt, define, error, position, buffer, returnCode, mode);
 }
 
 CD_EXPORT int OCIDefineDynamic(void *define, void *error, void *context, void *callback)
@@ -452,10 +449,10 @@ CD_EXPORT int OCIDefineDynamic(void *define, void *error, void *context, void *c
 
 static void setLength(const cdDefine *d, uint32_t row, uint32_t length)
 {
-    if (d->length32)
-        d->length32[row] = length;
-    if (d->length16)
-        d->length16[row] = (uint16_t) length;
+    if (d->buffer.length32)
+        d->buffer.length32[row] = length;
+    if (d->buffer.length16)
+        d->buffer.length16[row] = (uint16_t) length;
 }
 
 /* A long value handed over in the pieces the define's callback asks for. */
@@ -497,43 +494,43 @@ static int hexValue(char c)
 /* One value into a static define's buffer at `row`, converted as Oracle converts into the asked type. */
 static int fetchStatic(cdDefine *d, void *error, uint32_t row, const char *field)
 {
-    char *target = (char *) d->value + (size_t) row * (size_t) d->valueSize;
+    char *target = (char *) d->buffer.value + (size_t) row * (size_t) d->buffer.valueSize;
     if (d->returnCode)
         d->returnCode[row] = 0;
     if (!field) {
-        if (d->indicator)
-            d->indicator[row] = CD_IND_NULL;
+        if (d->buffer.indicator)
+            d->buffer.indicator[row] = CD_IND_NULL;
         setLength(d, row, 0);
         if (d->returnCode)
             d->returnCode[row] = 1405;
         return CD_SUCCESS;
     }
-    if (d->indicator)
-        d->indicator[row] = 0;
+    if (d->buffer.indicator)
+        d->buffer.indicator[row] = 0;
     const size_t length = strlen(field);
-    switch (d->dty) {
+    switch (d->buffer.dty) {
     case CD_SQLT_CHR:
     case CD_SQLT_AFC:
     case CD_SQLT_LNG: {
-        const size_t take = length < (size_t) d->valueSize ? length : (size_t) d->valueSize;
+        const size_t take = length < (size_t) d->buffer.valueSize ? length : (size_t) d->buffer.valueSize;
         memcpy(target, field, take);
         setLength(d, row, (uint32_t) take);
         if (take < length) { /* cut: the indicator holds the whole length */
-            if (d->indicator)
-                d->indicator[row] = length < 32767 ? (int16_t) length : (int16_t) -2;
+            if (d->buffer.indicator)
+                d->buffer.indicator[row] = length < 32767 ? (int16_t) length : (int16_t) -2;
             if (d->returnCode)
                 d->returnCode[row] = 1406;
         }
         return CD_SUCCESS;
     }
     case CD_SQLT_VNU: {
-        if (d->valueSize < 22 || !cdNumberFromText(field, length, (unsigned char *) target))
+        if (d->buffer.valueSize < 22 || !cdNumberFromText(field, length, (unsigned char *) target))
             return cdFail(error, 1722, "invalid number");
         setLength(d, row, 22);
         return CD_SUCCESS;
     }
     case CD_SQLT_ODT: {
-        if (d->valueSize < (int64_t) sizeof(cdOciDate) || !cdDateFromText(field, length, (cdOciDate *) target))
+        if (d->buffer.valueSize < (int64_t) sizeof(cdOciDate) || !cdDateFromText(field, length, (cdOciDate *) target))
             return cdFail(error, 1861, "literal does not match format string");
         setLength(d, row, sizeof(cdOciDate));
         return CD_SUCCESS;
@@ -541,7 +538,7 @@ static int fetchStatic(cdDefine *d, void *error, uint32_t row, const char *field
     case CD_SQLT_INT: {
         char *end = NULL;
         const long long v = strtoll(field, &end, 10);
-        if (*end || d->valueSize != 8)
+        if (*end || d->buffer.valueSize != 8)
             return cdFail(error, 1722, "invalid number");
         memcpy(target, &v, 8);
         setLength(d, row, 8);
@@ -554,7 +551,7 @@ static int fetchStatic(cdDefine *d, void *error, uint32_t row, const char *field
         return CD_SUCCESS;
     }
     case CD_SQLT_BIN: {
-        if (length % 2 != 0 || length / 2 > (size_t) d->valueSize)
+        if (length % 2 != 0 || length / 2 > (size_t) d->buffer.valueSize)
             return cdFail(error, 1465, "invalid hex number");
         for (size_t i = 0; i < length / 2; ++i) {
             const int hi = hexValue(field[2 * i]), lo = hexValue(field[2 * i + 1]);
@@ -566,7 +563,7 @@ static int fetchStatic(cdDefine *d, void *error, uint32_t row, const char *field
         return CD_SUCCESS;
     }
     default:
-        cdLog("unsupported define type %u", d->dty);
+        cdLog("unsupported define type %u", d->buffer.dty);
         return cdFail(error, 932, "inconsistent datatypes (a type the test double does not convert)");
     }
 }
