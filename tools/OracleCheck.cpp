@@ -1,8 +1,11 @@
 #include "OracleCheck.h"
 
 #include "DbConnection.h"
+#include "DbQuery.h"
+#include "ModuleError.h"
 #include "OracleDriver.h"
 #include "OracleStatementCheck.h"
+#include "RunCheck.h"
 #include "SqlDialect.h"
 #include "StatementCatalog.h"
 #include "TypeMapping.h"
@@ -20,9 +23,41 @@ QString oneLine(QString text)
     return text.simplified();
 }
 
+// What the run lock needs of the login user, named where its lack shows.
+QString withLockGrant(const QString &problem, const QString &user)
+{
+    if (!problem.contains(QLatin1String("DBMS_LOCK"), Qt::CaseInsensitive))
+        return problem;
+    return problem + QStringLiteral(" (a reserva da execução precisa de GRANT EXECUTE ON SYS.DBMS_LOCK TO %1)").arg(user.toUpper());
+}
+
+// Character sets that hold the ERP's Portuguese texts (Windows-1252).
+bool holdsTheErpsTexts(const QString &charset)
+{
+    static const QStringList fit{QStringLiteral("AL32UTF8"), QStringLiteral("UTF8"), QStringLiteral("WE8MSWIN1252"),
+                                 QStringLiteral("WE8ISO8859P1"), QStringLiteral("WE8ISO8859P15")};
+    return fit.contains(charset.toUpper());
+}
+
+// One row's values of a query the check sends, joined by `separator`; throws ModuleError.
+QString answer(DbConnection &connection, const QString &sql, const QString &separator)
+{
+    DbQuery query(&connection);
+    query.setSql({sql});
+    query.open();
+    QStringList rows;
+    for (; !query.eof(); query.next()) {
+        QStringList values;
+        for (int i = 0; i < query.fieldCount(); ++i)
+            values << query.field(i).asString();
+        rows << values.join(separator);
+    }
+    return rows.join(QStringLiteral("; "));
+}
+
 } // namespace
 
-int run(DbConnection &connection, QTextStream &out)
+int run(DbConnection &connection, QTextStream &out, int company, const QDate &day)
 {
     if (connection.driverName() != OracleDriver::name()) {
         out << "ERRO    --check verifica o Oracle pelo driver " << OracleDriver::name() << ", não pelo " << connection.driverName() << "\n";
@@ -37,6 +72,8 @@ int run(DbConnection &connection, QTextStream &out)
             << "configure SQLNET.RECV_TIMEOUT no sqlnet.ora do cliente e SQLNET.EXPIRE_TIME no do servidor, "
             << "para que uma rede que parou de responder não segure a exportação\n";
     }
+    const QString server = OracleDriver::serverVersion(session);
+    out << "Servidor Oracle " << (server.isEmpty() ? QStringLiteral("(versão desconhecida)") : server) << "\n";
     int failed = 0;
     int total = 0;
     const auto report = [&](const QString &title, const QString &problem, const QString &detail) {
@@ -45,11 +82,32 @@ int run(DbConnection &connection, QTextStream &out)
             out << "OK      " << title << (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)) << "\n";
         } else {
             ++failed;
-            out << "ERRO    " << title << ": " << oneLine(problem) << "\n";
+            out << "ERRO    " << title << ": " << oneLine(withLockGrant(problem, connection.userName())) << "\n";
         }
         out.flush();
     };
-    for (const auto &entries : {StatementCatalog::run(dialect), StatementCatalog::others(dialect, false)}) {
+    const QVector<StatementCatalog::Entry> questions = StatementCatalog::oracleCheck();
+    const auto ask = [&](const StatementCatalog::Entry &entry, const QString &title, const QString &separator) {
+        try {
+            const QString value = answer(connection, entry.sql, separator);
+            report(title, QString(), value);
+            return value;
+        } catch (const ModuleError &e) {
+            report(title, e.message(), QString());
+            return QString();
+        }
+    };
+    const QString charset = ask(questions[0], QStringLiteral("banco de dados: conjunto de caracteres"), QString());
+    if (charset.compare(QLatin1String("US7ASCII"), Qt::CaseInsensitive) == 0) {
+        out << "AVISO   O conjunto de caracteres US7ASCII do banco de dados não guarda letras acentuadas: "
+            << "os nomes com acento do ERP chegam trocados aos arquivos\n";
+    } else if (!charset.isEmpty() && !holdsTheErpsTexts(charset)) {
+        out << "AVISO   O conjunto de caracteres " << charset << " do banco de dados não é Unicode nem um dos que guardam "
+            << "os textos do ERP (WE8MSWIN1252, WE8ISO8859P1): confira os acentos num arquivo gerado\n";
+    }
+    ask(questions[1], QStringLiteral("sessão: idioma e formatos"), QStringLiteral("="));
+
+    for (const auto &entries : {StatementCatalog::run(dialect), StatementCatalog::others(dialect, false), questions}) {
         for (const StatementCatalog::Entry &entry : entries) {
             const OracleStatementCheck::Outcome parsed = OracleStatementCheck::parse(session, entry.sql);
             if (!parsed.error.isEmpty() || entry.columns.isEmpty()) {
@@ -71,8 +129,9 @@ int run(DbConnection &connection, QTextStream &out)
             report(entry.title, problem, letters);
         }
     }
-    out << (failed == 0 ? QStringLiteral("%1 comandos verificados, todos aceitos pelo Oracle\n").arg(total)
-                        : QStringLiteral("%1 de %2 comandos recusados\n").arg(failed).arg(total));
+    RunCheck::run(connection, company, day, [&](const RunCheck::Step &step) { report(step.title, step.problem, step.detail); });
+    out << (failed == 0 ? QStringLiteral("%1 verificações, todas aprovadas; nada foi gravado\n").arg(total)
+                        : QStringLiteral("%1 de %2 verificações falharam; nada foi gravado\n").arg(failed).arg(total));
     return failed == 0 ? 0 : 1;
 }
 

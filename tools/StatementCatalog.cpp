@@ -103,6 +103,16 @@ QVector<Entry> others(const SqlDialect &d, bool withRole)
     return out;
 }
 
+QVector<Entry> oracleCheck()
+{
+    return {{QStringLiteral("check: database character set"),
+             QStringLiteral("SELECT value FROM nls_database_parameters WHERE parameter = 'NLS_CHARACTERSET'"), QString()},
+            {QStringLiteral("check: session's national-language settings"),
+             QStringLiteral("SELECT parameter, value FROM nls_session_parameters"
+                            " WHERE parameter IN ('NLS_LANGUAGE', 'NLS_TERRITORY', 'NLS_NUMERIC_CHARACTERS', 'NLS_DATE_FORMAT')"
+                            " ORDER BY parameter"),
+             QString()}};
+}
 
 QString columnLetters(const QVector<FieldType> &types)
 {

@@ -28,6 +28,10 @@ QVector<Entry> run(const SqlDialect &d);
 /// search dialog and the generated INSERT, UPDATE and DELETE.
 QVector<Entry> others(const SqlDialect &d, bool withRole);
 
+/// The installer check's own questions to Oracle, which only it sends: the
+/// database's character set and the session's national-language settings.
+QVector<Entry> oracleCheck();
+
 /// A run query's columns as its entry writes them: N for a number, T for a
 /// text, D for a date, ? for anything a file cannot hold.
 QString columnLetters(const QVector<FieldType> &types);

@@ -5,9 +5,13 @@
 //   neogrid-export --db NAME --user NAME --check
 //
 // --check, for the installer against the user's Oracle: connects, sets the
-// session up, has Oracle parse every statement of the module and describe
-// the run's queries without running any, prints one line each, and exits 0
-// only when all pass; it writes nothing.
+// session up, reports the client, the server, the character set and the
+// session's settings, has Oracle parse every statement of the module and
+// describe the run's queries, then runs the run's steps for the company
+// (0 or absent: the first a run selects) on the day of --to: its queries
+// with their rows, the run lock taken and given back, the history row
+// inserted and rolled back. One line each; exits 0 only when all pass; it
+// writes no file and leaves no row.
 //
 // Writes the five sell-out files of the company (0 or absent: every company
 // with enabled products) for the period (both dates default to yesterday),
@@ -166,8 +170,8 @@ QString helpText(const QList<QCommandLineOption> &options)
         "\nA senha vem de NEOGRID_PASSWORD ou, num terminal, de uma pergunta; nunca da linha de comando.\n"
         "Saída: 0 quando todas as empresas deram certo; 1 quando alguma falhou, um histórico não foi gravado,\n"
         "a empresa pedida em --company não foi selecionada ou a execução não pôde começar; 2 quando o uso\n"
-        "está errado; 130 ou 143 quando Ctrl+C (SIGINT) ou SIGTERM a interrompeu. Com --check: 0 quando o\n"
-        "Oracle aceitou todos os comandos, 1 quando recusou algum ou a conexão falhou.\n");
+        "está errado; 130 ou 143 quando Ctrl+C (SIGINT) ou SIGTERM a interrompeu. Com --check: 0 quando todas\n"
+        "as verificações passaram, 1 quando alguma falhou ou a conexão falhou.\n");
     return text;
 }
 
@@ -202,7 +206,8 @@ int main(int argc, char *argv[])
         {QStringLiteral("from"), QStringLiteral("Primeiro dia do período (padrão: ontem)."), QStringLiteral("AAAA-MM-DD")},
         {QStringLiteral("to"), QStringLiteral("Último dia do período (padrão: ontem)."), QStringLiteral("AAAA-MM-DD")},
         {QStringLiteral("jobs"), QStringLiteral("Sessões de banco de dados trabalhando ao mesmo tempo (padrão 1)."), QStringLiteral("N")},
-        {QStringLiteral("check"), QStringLiteral("Verifica no Oracle, sem executar nem gravar nada, cada comando do módulo e sai.")},
+        {QStringLiteral("check"), QStringLiteral("Verifica a instalação no Oracle, sem gravar nada: cada comando do módulo e, para a empresa"
+                                        " (--company) no dia de --to, as consultas da geração, a reserva e o histórico (desfeito); e sai.")},
         {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Mostra esta ajuda.")},
     };
     parser.addOptions(options);
@@ -246,7 +251,8 @@ int main(int argc, char *argv[])
         return usageError(QStringLiteral("--from '%1' não é uma data AAAA-MM-DD").arg(parser.value(QStringLiteral("from"))));
     if (!date("to", &to))
         return usageError(QStringLiteral("--to '%1' não é uma data AAAA-MM-DD").arg(parser.value(QStringLiteral("to"))));
-    if (to < from)
+    // --check runs one day, --to's: --from plays no part there.
+    if (to < from && !parser.isSet(QStringLiteral("check")))
         return usageError(QStringLiteral("a data final %1 é anterior à data inicial %2")
                               .arg(to.toString(Qt::ISODate), from.toString(Qt::ISODate)));
     int company = 0;
@@ -294,7 +300,7 @@ int main(int argc, char *argv[])
             connection.setParam(QStringLiteral("DEFAULT COMPANY"), parser.value(QStringLiteral("default-company")));
         connection.open();
         if (parser.isSet(QStringLiteral("check")))
-            return OracleCheck::run(connection, out());
+            return OracleCheck::run(connection, out(), company, to);
 
         TerminalProgress progress(Terminal::isTerminal(stderr));
         TF_IntegracaoNeoGridDataModule run(connection);

@@ -97,6 +97,8 @@ int main(int argc, char *argv[])
     printAll(StatementCatalog::run(d));
     if (!parser.isSet("run-only"))
         printAll(StatementCatalog::others(d, parser.isSet("with-role")));
+    if (!parser.isSet("run-only") && &d == &SqlDialect::oracle())
+        printAll(StatementCatalog::oracleCheck());
     out().flush();
     return 0;
 }

@@ -72,4 +72,19 @@ QString clientVersion()
     return OracleClient::version().text();
 }
 
+QString serverVersion(dpiConn *connection)
+{
+    const char *release = nullptr;
+    uint32_t releaseLength = 0;
+    dpiVersionInfo version{};
+    if (!connection || dpiConn_getServerVersion(connection, &release, &releaseLength, &version) != DPI_SUCCESS)
+        return QString();
+    return QStringLiteral("%1.%2.%3.%4.%5")
+        .arg(version.versionNum)
+        .arg(version.releaseNum)
+        .arg(version.updateNum)
+        .arg(version.portReleaseNum)
+        .arg(version.portUpdateNum);
+}
+
 } // namespace OracleDriver

@@ -75,15 +75,23 @@ void CompanyRunLock::confirm(Written written)
     m_session = m_connection.sessionNumber();
 }
 
-CompanyRunLock::~CompanyRunLock()
+void CompanyRunLock::release()
 {
+    m_released = true;
     if (!m_connection.isOpen() || m_connection.sessionNumber() != m_session)
         return; // the session that held the lock is gone, and the lock with it
+    DbQuery release(&m_connection);
+    release.setSql({m_connection.dialect().releaseRunLock()});
+    release.paramByName(QStringLiteral("empresa")).setFloat(m_company);
+    release.execSql();
+}
+
+CompanyRunLock::~CompanyRunLock()
+{
+    if (m_released)
+        return;
     try {
-        DbQuery release(&m_connection);
-        release.setSql({m_connection.dialect().releaseRunLock()});
-        release.paramByName(QStringLiteral("empresa")).setFloat(m_company);
-        release.execSql();
+        release();
     } catch (...) {
         // lost just now: the lock went with the session
     }

@@ -23,7 +23,9 @@ public:
     /// written, or when another run holds the lock now, throws ModuleError
     /// and the company fails with nothing more written.
     void confirm(Written written);
-    /// Gives the lock back (a lost session has given it back already).
+    /// Gives the lock back now; throws DbError when the database refuses.
+    void release();
+    /// Gives the lock back unless release() did (a lost session has given it back already).
     ~CompanyRunLock();
 
     CompanyRunLock(const CompanyRunLock &) = delete;
@@ -37,4 +39,5 @@ private:
     DbConnection &m_connection;
     int m_company;
     quint64 m_session = 0; // the session that holds the lock
+    bool m_released = false;
 };

@@ -143,6 +143,26 @@ std::unique_ptr<ExportFile> SellOutRunSteps::writeFile(int index, const Selected
                                                        const QDate &data_final)
 {
     requireFolder(company.folder);
+    RunStop::throwIfRequested();
+    auto file = std::make_unique<ExportFile>(ExportFile::joinPath(company.folder, company.fileNames.at(index)));
+    if (m_observer)
+        m_observer->fileStarted(file->path());
+    ExportFile &out = *file;
+    runFileQueries(index, company.code, data_inicial, data_final, [&out](const QString &line) { out.writeLine(line); });
+    file->finish();
+    return file;
+}
+
+int SellOutRunSteps::readFile(int index, const SelectedCompany &company, const QDate &data_inicial, const QDate &data_final)
+{
+    int lines = 0;
+    runFileQueries(index, company.code, data_inicial, data_final, [&lines](const QString &) { ++lines; });
+    return lines;
+}
+
+void SellOutRunSteps::runFileQueries(int index, int codigo_empresa, const QDate &data_inicial, const QDate &data_final,
+                                     const std::function<void(const QString &)> &line)
+{
     DbQuery &header = SellOutFiles::all()[size_t(index)].periodHeader ? Q_CabecalhoMovimento : Q_Cabecalho;
     DbQuery &detail = *m_details[size_t(index)];
     const auto closeQueries = qScopeGuard([&] {
@@ -150,19 +170,13 @@ std::unique_ptr<ExportFile> SellOutRunSteps::writeFile(int index, const Selected
         detail.close();
         Q_Fim.close();
     });
-    RunStop::throwIfRequested();
-    auto file = std::make_unique<ExportFile>(ExportFile::joinPath(company.folder, company.fileNames.at(index)));
-    if (m_observer)
-        m_observer->fileStarted(file->path());
     // Header, details and trailer, each query binding the run's parameters it names.
     for (DbQuery *query : {&header, &detail, &Q_Fim}) {
-        bindRunParameters(*query, company.code, data_inicial, data_final);
+        bindRunParameters(*query, codigo_empresa, data_inicial, data_final);
         query->open();
-        adicionar_linhas(*query, *file);
+        adicionar_linhas(*query, line);
         query->close();
     }
-    file->finish();
-    return file;
 }
 
 QString SellOutRunSteps::recordHistory(const QVariant &codigo_empresa, const QString &caminho,
@@ -203,7 +217,7 @@ void SellOutRunSteps::bindRunParameters(DbQuery &query, int codigo_empresa, cons
     }
 }
 
-void SellOutRunSteps::adicionar_linhas(DbQuery &query, ExportFile &file)
+void SellOutRunSteps::adicionar_linhas(DbQuery &query, const std::function<void(const QString &)> &out)
 {
     QString line; // one buffer for every line: its capacity is kept between lines
     const int count = query.fieldCount();
@@ -217,7 +231,7 @@ void SellOutRunSteps::adicionar_linhas(DbQuery &query, ExportFile &file)
             query.field(i).appendText(line);
             makeRecordValue(line, start);
         }
-        file.writeLine(line);
+        out(line);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class DbConnection;
@@ -47,6 +48,10 @@ public:
     /// temporary file, not yet committed; throws ModuleError.
     std::unique_ptr<ExportFile> writeFile(int index, const SelectedCompany &company, const QDate &data_inicial,
                                           const QDate &data_final);
+    /// Runs the queries of file `index` (of SellOutFiles::all()) for a company
+    /// and makes each line as writeFile would, writing nothing; the number of
+    /// lines. Throws ModuleError.
+    int readFile(int index, const SelectedCompany &company, const QDate &data_inicial, const QDate &data_final);
     /// Appends the company's history row, on a session opened again when the
     /// old one was lost; the database's message (one line) when it could not, else empty.
     QString recordHistory(const QVariant &codigo_empresa, const QString &caminho, const QDate &data_inicial,
@@ -61,8 +66,12 @@ private:
     /// Closes `query` and binds the run's parameters that it names: the company
     /// as a float, the dates as dates.
     static void bindRunParameters(DbQuery &query, int codigo_empresa, const QDate &data_inicial, const QDate &data_final);
-    /// One line per row from the query's current row on: the values' text forms joined by ";".
-    void adicionar_linhas(DbQuery &query, ExportFile &file);
+    /// Runs a file's header, detail and trailer queries, handing each line
+    /// (the values' text forms joined by ";") to `line`.
+    void runFileQueries(int index, int codigo_empresa, const QDate &data_inicial, const QDate &data_final,
+                        const std::function<void(const QString &)> &line);
+    /// One line per row from the query's current row on.
+    void adicionar_linhas(DbQuery &query, const std::function<void(const QString &)> &out);
     void gravar_historico(const QVariant &codigo_empresa, const QString &caminho, const QDate &data_inicial,
                           const QDate &data_final, bool Automatico, const QString &mensagem);
     void Q_historicoAfterInsert(DbQuery &DataSet);

@@ -55,6 +55,11 @@ QStringList callsOf(const QString &log, const QString &start)
     return found;
 }
 
+QStringList unscripted(const QString &log)
+{
+    return log.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^unscripted ")));
+}
+
 } // namespace
 
 class OracleDoubleRunTest : public DatabaseTestCase
@@ -82,8 +87,14 @@ private:
         }
     }
 
-    // neogrid-export over every company for the period, with `driver`, under the users' locale.
-    QString runTool(const QString &driver, const QStringList &connection, const QMap<QString, QString> &settings = {})
+    struct Result
+    {
+        int exitCode;
+        QString out;
+    };
+
+    // neogrid-export with `driver` and `args`.
+    Result runTool(const QString &driver, const QStringList &args, const QMap<QString, QString> &settings = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("NEOGRID_DRIVER"), driver);
@@ -92,17 +103,40 @@ private:
         QProcess tool;
         tool.setProcessEnvironment(env);
         tool.setStandardInputFile(QProcess::nullDevice());
-        tool.start(QStringLiteral(NEOGRID_EXPORT_PATH),
-                   connection + QStringList{"--from", kFrom.toString(Qt::ISODate), "--to", kTo.toString(Qt::ISODate)});
+        tool.start(QStringLiteral(NEOGRID_EXPORT_PATH), args);
         if (!tool.waitForFinished(120000))
-            return QStringLiteral("did not finish");
-        const QString report = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
-        return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0 ? QString() : report;
+            return {-1, QStringLiteral("did not finish")};
+        return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -2,
+                QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError())};
     }
 
-    // The double's answers: the run's queries from the stand-in, the
-    // session's set-up, the run lock and the history row.
-    QByteArray script()
+    // neogrid-export with the ORACLE driver through the double answering `script`.
+    Result runThroughDouble(const QByteArray &script, const QStringList &args)
+    {
+        QFile::remove(path(QStringLiteral("calls.log")));
+        QFile file(path(QStringLiteral("script.txt")));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {-1, file.errorString()};
+        file.write(script);
+        file.close();
+        return runTool(OracleDriver::name(), QStringList{"--db", "erp.example/ORCL", "--user", "telka"} + args,
+                       {{"ORACLE_HOME", NEOGRID_ORACLE_DOUBLE_HOME},
+                        {"NEOGRID_OCI_DOUBLE_SCRIPT", file.fileName()},
+                        {"NEOGRID_OCI_DOUBLE_LOG", path(QStringLiteral("calls.log"))}});
+    }
+
+    QString doubleLog() const
+    {
+        QFile file(path(QStringLiteral("calls.log")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // The double's answers for a run over `from` to `to`: the run's queries
+    // from the stand-in, the session's set-up, the run lock and the history
+    // row; `forTheCheck` adds every other statement of the module (parsed
+    // and described only) and the check's own questions, with `charset` as
+    // the database's character set.
+    QByteArray script(const QDate &from, const QDate &to, bool forTheCheck = false, const QByteArray &charset = "AL32UTF8")
     {
         const QVector<StatementCatalog::Entry> standIn = StatementCatalog::run(m_connection->dialect());
         const QVector<StatementCatalog::Entry> oracle = StatementCatalog::run(SqlDialect::oracle());
@@ -111,15 +145,25 @@ private:
         for (int i = 0; i < oracle.size(); ++i) {
             if (isQuery(oracle[i].sql))
                 queries.append({standIn[i].sql, oracle[i].sql});
-            else if (!oracle[i].title.endsWith(QLatin1String(" update")) && !oracle[i].title.endsWith(QLatin1String(" delete")))
+            else if (forTheCheck || (!oracle[i].title.endsWith(QLatin1String(" update")) && !oracle[i].title.endsWith(QLatin1String(" delete"))))
                 changes += "statement " + oracle[i].sql.simplified().toUtf8() + "\naffected 1\n\n";
         }
         // What the driver asks of the history table for its cached updates: its columns.
         const QString history = QLatin1String(HostObjects::HistoryTable);
         queries.append({QStringLiteral("select * from %1 where 1 = 0").arg(history), QStringLiteral("SELECT * FROM %1").arg(history.toUpper())});
-        QVector<DoubleScript::Binds> binds{{{"codigo_empresa", 0}, {"data_inicial", kFrom}, {"data_final", kTo}}};
+        QVector<DoubleScript::Binds> binds{{{"codigo_empresa", 0}, {"data_inicial", from}, {"data_final", to}}};
         for (int company : m_companies)
-            binds.append({{"codigo_empresa", company}, {"data_inicial", kFrom}, {"data_final", kTo}});
+            binds.append({{"codigo_empresa", company}, {"data_inicial", from}, {"data_final", to}});
+        if (forTheCheck) {
+            // The others are only parsed.
+            for (const StatementCatalog::Entry &entry : StatementCatalog::others(SqlDialect::oracle(), false))
+                changes += "statement " + entry.sql.simplified().toUtf8() + "\naffected 0\n\n";
+            const QVector<StatementCatalog::Entry> questions = StatementCatalog::oracleCheck();
+            changes += "statement " + questions[0].sql.toUtf8() + "\ncolumn VALUE varchar2 64\nrow " + charset + "\n\n";
+            changes += "statement " + questions[1].sql.toUtf8() + "\ncolumn PARAMETER varchar2 30\ncolumn VALUE varchar2 64\n"
+                       "row NLS_DATE_FORMAT\tDD/MM/RRRR\nrow NLS_LANGUAGE\tBRAZILIAN PORTUGUESE\n"
+                       "row NLS_NUMERIC_CHARACTERS\t,.\nrow NLS_TERRITORY\tBRAZIL\n\n";
+        }
         const SqlDialect &d = SqlDialect::oracle();
         // The history table's primary key, as the stand-in declares it.
         const QStringList table = history.toUpper().split(QLatin1Char('.'));
@@ -160,27 +204,16 @@ private slots:
     void runWritesTheStandInsFiles()
     {
         pointFoldersAt(path(QStringLiteral("standin")));
-        QString failure = runTool(QStringLiteral("QPSQL"), {"--db", m_db->uri(), "--user", TestDatabase::requiredEnv("NEOGRID_TEST_USER")});
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const QStringList period{"--from", kFrom.toString(Qt::ISODate), "--to", kTo.toString(Qt::ISODate)};
+        Result r = runTool(QStringLiteral("QPSQL"), QStringList{"--db", m_db->uri(), "--user", TestDatabase::requiredEnv("NEOGRID_TEST_USER")} + period);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out));
 
         pointFoldersAt(path(QStringLiteral("oracle")));
-        QFile scriptFile(path(QStringLiteral("script.txt")));
-        QVERIFY(scriptFile.open(QIODevice::WriteOnly));
-        scriptFile.write(script());
-        scriptFile.close();
-        failure = runTool(OracleDriver::name(), {"--db", "erp.example/ORCL", "--user", "telka"},
-                          {{"ORACLE_HOME", NEOGRID_ORACLE_DOUBLE_HOME},
-                           {"NEOGRID_OCI_DOUBLE_SCRIPT", scriptFile.fileName()},
-                           {"NEOGRID_OCI_DOUBLE_LOG", path(QStringLiteral("calls.log"))}});
-        QFile logFile(path(QStringLiteral("calls.log")));
-        QVERIFY(logFile.open(QIODevice::ReadOnly));
-        const QString log = QString::fromUtf8(logFile.readAll());
-        if (!failure.isEmpty())
-            qWarning().noquote() << failure << log.right(4000);
-        QVERIFY(failure.isEmpty());
+        r = runThroughDouble(script(kFrom, kTo), period);
+        const QString log = doubleLog();
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out));
         // Every statement the run sent had its answer (the driver's own questions included).
-        const QStringList unscripted = log.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^unscripted ")));
-        QVERIFY2(unscripted.isEmpty(), qPrintable(unscripted.join(QLatin1Char('\n'))));
+        QVERIFY2(unscripted(log).isEmpty(), qPrintable(unscripted(log).join(QLatin1Char('\n'))));
 
         // Each company's run lock taken and released on the session, and its
         // history row inserted with the period's dates as DATE, the company as
@@ -206,6 +239,71 @@ private slots:
         for (const QString &name : written)
             QCOMPARE(SellOutFixture::fileBytes(path(QStringLiteral("oracle/") + name)),
                      SellOutFixture::fileBytes(path(QStringLiteral("standin/") + name)));
+    }
+
+    // The installer's check goes through the run for one company and one
+    // day: every query run and its rows fetched, the run lock taken and
+    // given back, the history row inserted and rolled back; no file written.
+    void checkRunsTheRunReadOnly()
+    {
+        pointFoldersAt(path(QStringLiteral("check")));
+        const int company = m_companies.first();
+        const Result r = runThroughDouble(script(kTo, kTo, true), {"--check", "--company", QString::number(company), "--to", kTo.toString(Qt::ISODate)});
+        const QString log = doubleLog();
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out));
+        QVERIFY2(unscripted(log).isEmpty(), qPrintable(unscripted(log).join(QLatin1Char('\n'))));
+        QVERIFY2(r.out.contains(QLatin1String("\nServidor Oracle 19.3.0.0.0\n")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QLatin1String("\nOK      banco de dados: conjunto de caracteres (AL32UTF8)\n")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("\nOK      sessão: idioma e formatos (NLS_DATE_FORMAT=DD/MM/RRRR; ")), qPrintable(r.out));
+        QVERIFY2(!r.out.contains(QLatin1String("AVISO")), qPrintable(r.out));
+
+        // CADPROD lists the enabled products whatever the period: the lines of the month's file.
+        const QString of = QStringLiteral(" da empresa %1 em %2").arg(company).arg(kTo.toString(QStringLiteral("dd/MM/yyyy")));
+        const QByteArray month = SellOutFixture::expectedBytes(QStringLiteral("%1_ACC_CADPROD_%2.txt")
+                                                                   .arg(company, 2, 10, QLatin1Char('0'))
+                                                                   .arg(kTo.toString(QStringLiteral("yyyyMMdd"))));
+        QVERIFY2(r.out.contains(QStringLiteral("\nOK      execução: CADPROD%1 (%2 linhas, nenhum arquivo gravado)\n").arg(of).arg(month.count("\r\n"))),
+                 qPrintable(r.out));
+        for (const char *layout : {"CADSITE", "POSESTQ", "SELLOUT", "PDVS"})
+            QVERIFY2(r.out.contains(QStringLiteral("\nOK      execução: %1%2 (").arg(QLatin1String(layout), of)), qPrintable(r.out));
+        for (const QString &step : {QStringLiteral("reserva"), QStringLiteral("histórico"), QStringLiteral("liberação da reserva")})
+            QVERIFY2(r.out.contains(QStringLiteral("\nOK      execução: %1 da empresa %2").arg(step).arg(company)), qPrintable(r.out));
+        QVERIFY2(r.out.endsWith(QLatin1String("todas aprovadas; nada foi gravado\n")), qPrintable(r.out));
+
+        // The history row went in and was rolled back: nothing committed after it.
+        const QStringList inserts = callsOf(log, QStringLiteral("INSERT INTO ") + QLatin1String(HostObjects::HistoryTable))
+                                        .filter(QStringLiteral("\nexecute default ")); // not the parse of every statement
+        QCOMPARE(inserts.size(), 1);
+        QVERIFY2(inserts[0].contains(QStringLiteral("\nbind NEW_2 NUMBER %1\n").arg(company)), qPrintable(inserts[0]));
+        const QString afterInsert = log.mid(log.lastIndexOf(QLatin1String("prepare INSERT INTO ")));
+        QVERIFY2(afterInsert.contains(QLatin1String("\nrollback\n")), qPrintable(afterInsert));
+        QVERIFY2(!afterInsert.left(afterInsert.indexOf(QLatin1String("\nrollback\n"))).contains(QLatin1String("\ncommit")),
+                 qPrintable(afterInsert));
+        QVERIFY(!callsOf(log, QStringLiteral("DECLARE h VARCHAR2(128); r INTEGER; BEGIN DBMS_LOCK.ALLOCATE_UNIQUE('NEOGRID_RUN_' || TO_CHAR(:empresa), h); r := DBMS_LOCK.RELEASE"))
+                     .filter(QStringLiteral("\nbind EMPRESA NUMBER %1\n").arg(company))
+                     .isEmpty());
+        QCOMPARE(filesUnder(path(QStringLiteral("check"))), QStringList());
+    }
+
+    // What fails is named: the run lock without its grant names the grant,
+    // a character set that cannot hold accents is warned of, and the check fails.
+    void checkNamesWhatFails()
+    {
+        QByteArray text = script(kTo, kTo, true, "US7ASCII");
+        const QByteArray take = "statement " + SqlDialect::oracle().takeRunLock().toUtf8() + "\n";
+        QVERIFY(text.contains(take));
+        text.replace(take, take + "error execute 6550 ORA-06550: line 1, column 67: PLS-00201: identifier 'DBMS_LOCK' must be declared\n");
+        const Result r = runThroughDouble(text, {"--check", "--to", kTo.toString(Qt::ISODate)});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.out.contains(QStringLiteral("\nAVISO   O conjunto de caracteres US7ASCII do banco de dados não guarda letras acentuadas")),
+                 qPrintable(r.out));
+        const QString lock = QStringLiteral("\nERRO    execução: reserva da empresa %1: ").arg(m_companies.first());
+        QVERIFY2(r.out.contains(lock), qPrintable(r.out));
+        const QString line = r.out.mid(r.out.indexOf(lock) + 1).section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(line.contains(QLatin1String("ORA-06550")) && line.contains(QLatin1String("PLS-00201"))
+                     && line.endsWith(QStringLiteral("(a reserva da execução precisa de GRANT EXECUTE ON SYS.DBMS_LOCK TO TELKA)")),
+                 qPrintable(line));
+        QVERIFY2(r.out.endsWith(QLatin1String("falharam; nada foi gravado\n")), qPrintable(r.out));
     }
 };
 

@@ -40,6 +40,9 @@ QString clientProblem();
 /// The loaded client's version ("19.3.0.0.0"), empty when none is loaded.
 QString clientVersion();
 
+/// The version of the server `connection` is attached to ("19.3.0.0.0"), empty when the client cannot say.
+QString serverVersion(dpiConn *connection);
+
 } // namespace OracleDriver
 
 Q_DECLARE_METATYPE(OracleDriver::NumberText)

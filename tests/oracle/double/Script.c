@@ -372,10 +372,11 @@ cdRule *cdScriptFind(cdScript *script, const char *sql, size_t length,
         cdRule *rule = &script->rules[r];
         if (rule->isPattern ? !likeMatch(rule->text, text) : strcmp(rule->text, text) != 0)
             continue;
+        /* Without values (prepare, a parse-only or describe-only execute) the conditions do not apply. */
         int holds = 1;
-        for (size_t c = 0; c < rule->conditionCount && holds; ++c) {
+        for (size_t c = 0; c < rule->conditionCount && holds && boundValue; ++c) {
             char value[512];
-            holds = boundValue && boundValue(ctx, rule->conditions[c].name, value, sizeof value)
+            holds = boundValue(ctx, rule->conditions[c].name, value, sizeof value)
                 && strcmp(value, rule->conditions[c].value) == 0;
         }
         if (holds)
