@@ -292,9 +292,17 @@ SQL
     local other=x86_64
     [ "$arch" = x86_64 ] && other=i686
     echo 'int neogrid_other_bitness;' | "$(win_triple "$other")-gcc" -shared -x c - -o "$build/oci-$other.dll"
+    # One of this bitness whose dependency is missing, for the message about a missing dependency.
+    local gcc
+    gcc="$(win_triple "$arch")-gcc"
+    echo 'int neogrid_absent(void) { return 1; }' | "$gcc" -shared -x c - -o "$build/neogrid_absent.dll" \
+        -Wl,--out-implib,"$build/libneogrid_absent.dll.a"
+    echo 'int neogrid_absent(void); int neogrid_needs(void) { return neogrid_absent(); }' \
+        | "$gcc" -shared -x c - -o "$build/oci-dependent.dll" -L"$build" -lneogrid_absent
+    rm -f "$build/neogrid_absent.dll"
     local status=0
     LC_ALL=$USER_LOCALE NEOGRID_EXPECTED_REGION=pt-BR WINEPATH="$(wine_path "$qt/bin")" NEOGRID_TEST_TEMPLATE=telka_template \
-    NEOGRID_OTHER_ARCH_OCI="$(wine_path "$build/oci-$other.dll")" \
+    NEOGRID_OTHER_ARCH_OCI="$(wine_path "$build/oci-$other.dll")" NEOGRID_DEPENDENT_OCI="$(wine_path "$build/oci-dependent.dll")" \
     PGHOST=127.0.0.1 PGPASSWORD="$admin_password" \
         ctest --test-dir "$build" --output-on-failure --timeout 600 || status=$?
     wine_setenv QT_QPA_PLATFORM ""

@@ -1,6 +1,7 @@
 #include "OracleErrors.h"
 
 #include "Dpi.h"
+#include "OracleClientFile.h"
 
 #include <QRegularExpression>
 
@@ -13,25 +14,6 @@ QString messageText(const dpiErrorInfo &error)
     if (!error.message)
         return QString();
     return QString::fromUtf8(error.message, int(error.messageLength)).trimmed();
-}
-
-// The client library as the platform names it.
-QString clientLibrary()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("oci.dll");
-#else
-    return QStringLiteral("libclntsh.so");
-#endif
-}
-
-QString whereItIsLookedFor()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("na pasta do ERP ou numa pasta do PATH");
-#else
-    return QStringLiteral("numa pasta do carregador de bibliotecas (LD_LIBRARY_PATH ou ldconfig) ou em $ORACLE_HOME/lib");
-#endif
 }
 
 } // namespace
@@ -54,13 +36,13 @@ QString clientLoadMessage(const dpiErrorInfo &error)
     const int bits = int(sizeof(void *) * 8);
     const QString install = QStringLiteral("Instale o Oracle Client (ou o Instant Client) 11.2 ou posterior de %1 bits, o mesmo que o ERP usa, %2.")
                                 .arg(bits)
-                                .arg(whereItIsLookedFor());
+                                .arg(OracleClientFile::searchedPlaces());
     if (text.startsWith(QLatin1String("DPI-1050"))) { // too old
         static const QRegularExpression versions(QStringLiteral("version (\\d+)\\.(\\d+)"));
         const QRegularExpressionMatch m = versions.match(text);
         const QString found = m.hasMatch() ? m.captured(1) + QLatin1Char('.') + m.captured(2) : QStringLiteral("?");
         return QStringLiteral("O cliente Oracle encontrado (%1) é da versão %2; o módulo precisa da versão 11.2 ou posterior. %3 (%4)")
-            .arg(clientLibrary(), found, install, text);
+            .arg(OracleClientFile::name(), found, install, text);
     }
     // DPI-1047: the system's reason between the first pair of quotes.
     QString reason = text;
@@ -83,10 +65,21 @@ QString clientLoadMessage(const dpiErrorInfo &error)
         wrongBitness = QStringLiteral(" O cliente encontrado é de outra arquitetura: o módulo é de %1 bits e precisa de um cliente Oracle de %1 bits.")
                            .arg(bits);
     } else if (notFound.match(reason).hasMatch()) {
-        meaning = QStringLiteral("a biblioteca não foi encontrada");
+        // A client file that is there and still "not found" lacks a library
+        // it depends on (Instant Client 12.2 and later need Microsoft's
+        // Visual C++ runtime): installing another client would not help.
+        const QString found = OracleClientFile::locate();
+        if (found.isEmpty())
+            meaning = QStringLiteral("a biblioteca não foi encontrada");
+        else
+            return QStringLiteral("O cliente Oracle foi encontrado em %1, mas uma biblioteca de que ele depende não foi encontrada (%2). "
+                                  "O Instant Client 12.2 e posteriores precisam do Microsoft Visual C++ Redistributable de %3 bits "
+                                  "da versão que a Oracle indica para o cliente: instale-o, ou reinstale o cliente Oracle completo.")
+                .arg(found, reason)
+                .arg(bits);
     }
     return QStringLiteral("Não foi possível carregar o cliente Oracle (%1, %2 bits): %3 (%4).%5 %6")
-        .arg(clientLibrary())
+        .arg(OracleClientFile::name())
         .arg(bits)
         .arg(meaning, reason, wrongBitness, install);
 }

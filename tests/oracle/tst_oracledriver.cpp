@@ -366,6 +366,26 @@ private slots:
                  qPrintable(problem));
     }
 
+    // A client whose own dependency is missing (an Instant Client without
+    // the Visual C++ runtime) is no missing client: the message names the
+    // file found and the missing dependency. NEOGRID_DEPENDENT_OCI names such
+    // a DLL (scripts/windows.sh builds one).
+    void clientWhoseDependencyIsMissing()
+    {
+        const QString dependent = qEnvironmentVariable("NEOGRID_DEPENDENT_OCI");
+        if (dependent.isEmpty())
+            QSKIP("no Oracle client with a missing dependency at hand (Windows only)");
+        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("oci.dll"));
+        QFile::remove(beside);
+        QVERIFY(QFile::copy(dependent, beside));
+        const QString problem = OracleDriver::clientProblem();
+        QFile::remove(beside);
+        QVERIFY2(problem.startsWith(QStringLiteral("O cliente Oracle foi encontrado em %1, mas uma biblioteca de que ele depende não foi encontrada")
+                                        .arg(QDir::toNativeSeparators(beside))),
+                 qPrintable(problem));
+        QVERIFY2(problem.contains(QLatin1String("Visual C++ Redistributable")), qPrintable(problem));
+    }
+
     void registeredUnderItsName()
     {
         OracleDriver::registerDriver();
