@@ -59,6 +59,12 @@ set(NEOGRID_ODPI_LICENSE "${NEOGRID_ODPI_SOURCE_DIR}/odpi/LICENSE.md")
 add_library(neogrid_odpic STATIC "${NEOGRID_ODPI_SOURCE_DIR}/odpi/embed/dpi.c")
 target_include_directories(neogrid_odpic SYSTEM PUBLIC "${NEOGRID_ODPI_SOURCE_DIR}/odpi/include")
 set_target_properties(neogrid_odpic PROPERTIES C_STANDARD 99 POSITION_INDEPENDENT_CODE ON)
+# Its clean-up at the end of the process (freeing its OCI environment) is
+# registered with atexit, which in a DLL runs when the library is unloaded,
+# under the system's loader lock, where calling into the Oracle client can
+# deadlock the ERP. The registration comes to the module instead
+# (neogrid_odpi_atexit, src/oracle/OracleClient.cpp), which runs it at LibExit.
+target_compile_definitions(neogrid_odpic PRIVATE atexit=neogrid_odpi_atexit)
 # Oracle's code, built as shipped: its warnings are not the project's.
 target_compile_options(neogrid_odpic PRIVATE -w)
 if(WIN32)

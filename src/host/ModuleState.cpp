@@ -6,6 +6,7 @@
 #include "HostPlatform.h"
 #include "ModuleApplication.h"
 #include "ModuleError.h"
+#include "OracleDriver.h"
 #include "PesquisaGlobal.h"
 #include "PopupMenus.h"
 #include "QtTexts.h"
@@ -148,6 +149,8 @@ void exit()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete g_objects;
     g_objects = nullptr;
+    // The Oracle client's state goes now, outside the unload's loader lock.
+    OracleDriver::releaseClient();
 }
 
 bool isLoaded()

@@ -12,8 +12,17 @@ namespace {
 
 std::mutex g_mutex;
 dpiContext *g_context = nullptr;
+// ODPI's clean-up of its global OCI environment, handed over instead of atexit (cmake/OdpiC.cmake).
+void (*g_odpiCleanUp)() = nullptr;
+bool g_odpiInitialised = false; // a context was created since the last clean-up
 
 } // namespace
+
+extern "C" int neogrid_odpi_atexit(void (*cleanUp)())
+{
+    g_odpiCleanUp = cleanUp; // registered once, when ODPI's code starts up
+    return 0;
+}
 
 dpiContext *context(QString *problem)
 {
@@ -21,14 +30,26 @@ dpiContext *context(QString *problem)
     if (g_context)
         return g_context;
     dpiErrorInfo error{};
-    // Lives until the process ends: the client library, once loaded, stays.
+    // Lives until release() (LibExit) or the end of the process: the client library, once loaded, stays.
     if (dpiContext_create(DPI_MAJOR_VERSION, DPI_MINOR_VERSION, &g_context, &error) != DPI_SUCCESS) {
         g_context = nullptr;
         if (problem)
             *problem = OracleErrors::clientLoadMessage(error);
         return nullptr;
     }
+    g_odpiInitialised = true;
     return g_context;
+}
+
+void release()
+{
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_context)
+        dpiContext_destroy(g_context);
+    g_context = nullptr;
+    if (g_odpiInitialised && g_odpiCleanUp)
+        g_odpiCleanUp();
+    g_odpiInitialised = false;
 }
 
 Version version()

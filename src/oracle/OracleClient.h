@@ -22,5 +22,10 @@ struct Version
 dpiContext *context(QString *problem);
 /// The loaded client's version (0.0 when none is loaded).
 Version version();
+/// Gives back what ODPI holds of the client (the context and its global OCI
+/// environment), before the module is unloaded: ODPI's own clean-up would
+/// otherwise run inside the unload, under the loader's lock. Connections are
+/// closed before. A later connection loads it again.
+void release();
 
 } // namespace OracleClient

@@ -67,6 +67,11 @@ QString clientProblem()
     return OracleClient::context(&problem) ? QString() : problem;
 }
 
+void releaseClient()
+{
+    OracleClient::release();
+}
+
 QString clientVersion()
 {
     return OracleClient::version().text();

@@ -483,6 +483,26 @@ private slots:
         QCOMPARE(q.value(0).toInt(), 1);
         db.close();
     }
+
+    // LibExit gives the client back (ODPI's global environment freed then,
+    // not inside the library's unload); a later connection loads it again.
+    void releasedClientLoadsAgain()
+    {
+        files().script("statement SELECT 1 FROM DUAL\ncolumn 1 number\nrow 1\n");
+        QSqlDatabase db = openOracle(QStringLiteral("released"));
+        QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+        db.close();
+        files().clearLog();
+        OracleDriver::releaseClient();
+        QVERIFY2(files().log(QStringLiteral("free environment")).size() >= 1, qPrintable(files().log().join(QLatin1Char('\n'))));
+        OracleDriver::releaseClient(); // again: nothing left to give back
+        db = openOracle(QStringLiteral("released"));
+        QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(QStringLiteral("SELECT 1 FROM DUAL")) && q.next(), qPrintable(q.lastError().text()));
+        QCOMPARE(q.value(0).toInt(), 1);
+        db.close();
+    }
 };
 
 int main(int argc, char **argv)

@@ -25,6 +25,13 @@
  *   neogrid-test-host MODULE --missing-module
  *       the module beside the loader is missing: every call must fail with a
  *       message that names it, and the host's words and process survive.
+ *   neogrid-test-host MODULE SERVER USER COMPANY --oracle-double
+ *       the ORACLE driver through the test double of Oracle's client, an
+ *       oci.dll in the host's own folder (the ERP's), answering from the script
+ *       NEOGRID_OCI_DOUBLE_SCRIPT names and logging to NEOGRID_OCI_DOUBLE_LOG:
+ *       DBSyncXE sets the session up, the modal console lists the companies,
+ *       LibExit gives the client back before FreeLibrary, so that nothing of
+ *       it runs inside the unload, under the loader's lock.
  *   neogrid-test-host MODULE SERVER USER COMPANY --faults
  *       the checks' copy of the module, which throws a C++ exception in the
  *       entry that NEOGRID_INJECT_FAULT names: each export (before its
@@ -536,6 +543,63 @@ static int missingModule(const wchar_t *modulePath)
     return g_failures ? 1 : 0;
 }
 
+/* The whole of a text file, or NULL. */
+static char *readWholeFile(const char *path)
+{
+    FILE *f = path ? fopen(path, "rb") : NULL;
+    if (!f)
+        return NULL;
+    fseek(f, 0, SEEK_END);
+    const long size = ftell(f);
+    fseek(f, 0, SEEK_SET);
+    char *text = (char *)calloc(1, (size_t)size + 1);
+    if (text && fread(text, 1, (size_t)size, f) != (size_t)size) {
+        free(text);
+        text = NULL;
+    }
+    fclose(f);
+    return text;
+}
+
+/* The ORACLE driver through the client double in the host's folder. */
+static int oracleThroughDouble(const wchar_t *modulePath, const char *block, double company)
+{
+    setHostWords();
+    struct Module m;
+    if (!loadModule(modulePath, &m))
+        return 1;
+    m.dbSync(0, 0, block);
+    checkNoError(m.lastError, "DBSyncXE with the ORACLE driver, through the client double");
+    m.setEmpresa(company);
+    checkNoError(m.lastError, "SetEmpresa");
+    SetForegroundWindow(g_hostWindow);
+    g_libExit = m.libExit;
+    g_dbSync = m.dbSync;
+    g_lastErrorWide = m.lastErrorWide;
+    SetTimer(g_hostWindow, 1, 200, closeModalConsole);
+    m.showConsole(0, 1);
+    checkNoError(m.lastError, "Ex_F_IntegracaoNeoGridReridedi modal, its companies from the double");
+    KillTimer(g_hostWindow, 1);
+    m.libExit();
+    checkNoError(m.lastError, "LibExit");
+    check(FreeLibrary(m.library), "FreeLibrary");
+    checkWords("FreeLibrary");
+
+    char *log = readWholeFile(getenv("NEOGRID_OCI_DOUBLE_LOG"));
+    check(log != NULL, "the double's log was written");
+    if (log) {
+        check(strstr(log, "\nlogon ") != NULL, "the session logged on through the double in the ERP's folder");
+        check(strstr(log, "\nprepare select e.codigo_empresa") != NULL && strstr(log, "\nfetch ") != NULL,
+              "the console's companies were queried and fetched");
+        check(strstr(log, "unscripted") == NULL, "every statement had its answer in the script");
+        check(strstr(log, "\nfree environment") != NULL, "the client's environment was given back");
+        check(strstr(log, "under-loader-lock") == NULL, "nothing of the client ran under the loader's lock");
+        free(log);
+    }
+    printf("%s\n", g_failures ? "FAILED" : "PASSED");
+    return g_failures ? 1 : 0;
+}
+
 /* The checks' copy of the module throws in the entry named here; NULL disarms it. */
 static void injectFault(const wchar_t *entry)
 {
@@ -630,8 +694,9 @@ int main(void)
     if (argv && argc == 3 && wcscmp(argv[2], L"--missing-module") == 0)
         return missingModule(argv[1]);
     const int faults = argv && argc == 6 && wcscmp(argv[5], L"--faults") == 0;
-    if (!argv || (argc != 5 && !faults)) {
-        fprintf(stderr, "usage: neogrid-test-host MODULE SERVER USER COMPANY [--faults] (password: NEOGRID_PASSWORD)\n"
+    const int oracle = argv && argc == 6 && wcscmp(argv[5], L"--oracle-double") == 0;
+    if (!argv || (argc != 5 && !faults && !oracle)) {
+        fprintf(stderr, "usage: neogrid-test-host MODULE SERVER USER COMPANY [--faults | --oracle-double] (password: NEOGRID_PASSWORD)\n"
                         "       neogrid-test-host MODULE --missing-module\n");
         return 2;
     }
@@ -656,8 +721,8 @@ int main(void)
     ShowWindow(g_otherWindow, SW_SHOWNOACTIVATE);
     SetForegroundWindow(g_hostWindow);
 
-    if (faults) {
-        const int status = injectedFaults(modulePath, block, company);
+    if (faults || oracle) {
+        const int status = faults ? injectedFaults(modulePath, block, company) : oracleThroughDouble(modulePath, block, company);
         DestroyWindow(g_otherWindow);
         DestroyWindow(g_hostWindow);
         return status;

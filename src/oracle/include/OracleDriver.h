@@ -37,6 +37,10 @@ bool breakCall(dpiConn *connection) noexcept;
 /// otherwise the message a user reads (what is missing, what to install).
 QString clientProblem();
 
+/// Gives back what the driver holds of the Oracle client, once every
+/// connection is closed: before the module is unloaded (LibExit).
+void releaseClient();
+
 /// The loaded client's version ("19.3.0.0.0"), empty when none is loaded.
 QString clientVersion();
 

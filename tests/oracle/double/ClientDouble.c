@@ -239,8 +239,10 @@ CD_EXPORT int OCIHandleFree(void *handle, uint32_t type)
     if (!handle || ((cdHeader *) handle)->magic != CD_MAGIC)
         return CD_INVALID_HANDLE;
     cdLockTake(g_listLock);
-    if (cdIs(handle, CD_HTYPE_ENV))
+    if (cdIs(handle, CD_HTYPE_ENV)) {
+        cdLog("free environment%s", cdUnderLoaderLock() ? " under-loader-lock" : "");
         freeEnv((cdEnv *) handle);
+    }
     else
         freeChild((cdHeader *) handle);
     cdLockGive(g_listLock);

@@ -215,6 +215,10 @@ void cdLogText(const char *value, size_t length, char *out, size_t outSize);
 /* ---- platform (Platform.c) ---- */
 
 void cdSleepMs(int ms);
+/* Whether this thread holds the system loader's lock (inside a DLL's load or
+ * unload on Windows, where calling into a client library can deadlock); 0
+ * where the platform cannot tell. */
+int cdUnderLoaderLock(void);
 long long cdNowMs(void);
 typedef struct cdLock cdLock;
 cdLock *cdLockNew(void);

@@ -5,6 +5,16 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <winternl.h>
+
+int cdUnderLoaderLock(void)
+{
+    /* The process's loader lock, a critical section the PEB points to (offset
+     * 0xA0 on 32-bit Windows, 0x110 on 64-bit; Wine keeps the same layout). */
+    const char *peb = (const char *) NtCurrentTeb()->ProcessEnvironmentBlock;
+    const RTL_CRITICAL_SECTION *lock = *(RTL_CRITICAL_SECTION *const *) (peb + (sizeof(void *) == 8 ? 0x110 : 0xA0));
+    return lock && lock->OwningThread == (HANDLE) (ULONG_PTR) GetCurrentThreadId();
+}
 
 struct cdLock { CRITICAL_SECTION section; };
 
@@ -35,6 +45,8 @@ void cdKeySet(void *key, void *value) { TlsSetValue(*(DWORD *) key, value); }
 #else
 #include <pthread.h>
 #include <time.h>
+
+int cdUnderLoaderLock(void) { return 0; }
 
 struct cdLock { pthread_mutex_t mutex; };
 
