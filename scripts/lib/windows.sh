@@ -350,8 +350,11 @@ SQL
     log "$arch test host: the ORACLE driver through the client double, an oci.dll in the ERP's folder"
     cp "$build/oracle-double/oci.dll" "$build/host/"
     rm -f "$build/host/double.log"
+    { cat "$ROOT/tests/windows/oracle-double-host.txt"
+      printf '\nstatement SELECT SYSDATE "Data" FROM DUAL\ncolumn Data date\nrow %s\n' "$(date '+%Y-%m-%d %H:%M:%S')"
+    } >"$build/host/double-script.txt"
     (cd "$build/host" && env -u WINEPATH -u QT_PLUGIN_PATH -u QT_QPA_PLATFORM LC_ALL=$USER_LOCALE NEOGRID_DRIVER=ORACLE \
-        NEOGRID_OCI_DOUBLE_SCRIPT="$(wine_path "$ROOT/tests/windows/oracle-double-host.txt")" \
+        NEOGRID_OCI_DOUBLE_SCRIPT="$(wine_path "$build/host/double-script.txt")" \
         NEOGRID_OCI_DOUBLE_LOG="$(wine_path "$build/host/double.log")" \
         timeout 300 "$runner" neogrid-test-host.exe "$(wine_path "$build/package/neogrid_reridedi.dll")" erp.example/ORCL telka 1 \
         --oracle-double) || { cat "$build/host/double.log" >&2 || true; die "$arch: the test host through the Oracle client double failed"; }

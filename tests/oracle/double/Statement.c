@@ -155,6 +155,16 @@ void cdStmtFree(cdStmt *stmt)
     free(stmt);
 }
 
+/* A statement's text as the log writes it; a role's password travels in its
+ * statement's text, and the log keeps it out. */
+static void loggedText(const char *sql, size_t length, char *out, size_t size)
+{
+    cdLogText(sql, length, out, size);
+    char *password = strstr(out, "IDENTIFIED BY ");
+    if (password && (size_t) (password - out) + strlen("IDENTIFIED BY ***") < size)
+        strcpy(password + strlen("IDENTIFIED BY "), "***");
+}
+
 static cdRule *ruleByText(const cdStmt *stmt)
 {
     return cdScriptFind(cdScriptCurrent(), stmt->sql, stmt->sqlLength, NULL, NULL);
@@ -177,7 +187,7 @@ CD_EXPORT int OCIStmtPrepare2(void *svcHandle, void **stmtHandle, void *error, c
     stmt->sqlLength = sqlLength;
     stmt->statementType = statementTypeOf(sql, sqlLength);
     char text[512];
-    cdLogText(sql, sqlLength, text, sizeof text);
+    loggedText(sql, sqlLength, text, sizeof text);
     cdLog("prepare %s", text);
     cdRule *rule = ruleByText(stmt);
     if (rule && cdScripted(error, &rule->errors[CD_STEP_PREPARE], svc->server) != CD_SUCCESS) {
@@ -322,7 +332,7 @@ CD_EXPORT int OCIStmtExecute(void *svcHandle, void *stmtHandle, void *error, uin
     cdRule *rule = cdScriptFind(cdScriptCurrent(), stmt->sql, stmt->sqlLength, parseOnly ? NULL : boundValue, stmt);
     if (!rule) {
         char text[512];
-        cdLogText(stmt->sql, stmt->sqlLength, text, sizeof text);
+        loggedText(stmt->sql, stmt->sqlLength, text, sizeof text);
         cdLog("unscripted %s", text);
         return cdFail(error, 900, "invalid SQL statement (the test double's script has no rule for it)");
     }
