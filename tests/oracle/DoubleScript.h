@@ -28,6 +28,15 @@ using Binds = QMap<QString, QVariant>;
 /// Throws DbError when the stand-in refuses one.
 QByteArray fromStandIn(DbConnection &standIn, const QVector<Query> &queries, const QVector<Binds> &binds);
 
+/// The whole script of neogrid-export's run under each set of `binds` (a
+/// run over every company binds the company 0, then each company's code):
+/// the session's set-up and probe, the run's queries and the history
+/// table's columns and key from the stand-in, the run lock and the history
+/// row. `forTheCheck` adds every other statement of the module (parsed only)
+/// and --check's own questions, with `charset` as the database's.
+QByteArray forRun(DbConnection &standIn, const QVector<Binds> &binds, bool forTheCheck = false,
+                  const QByteArray &charset = "AL32UTF8");
+
 /// A value as the double's rows and `when` lines write it (COPY's text form).
 QByteArray valueText(const QVariant &value);
 

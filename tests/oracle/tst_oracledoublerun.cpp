@@ -13,7 +13,6 @@
 #include "OracleDriver.h"
 #include "SellOutFixture.h"
 #include "SqlDialect.h"
-#include "StatementCatalog.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -27,12 +26,6 @@ namespace {
 
 const QDate kFrom(2024, 3, 1);
 const QDate kTo(2024, 3, 31);
-
-bool isQuery(const QString &sql)
-{
-    const QString start = sql.trimmed().section(QLatin1Char(' '), 0, 0).toLower();
-    return start == QLatin1String("select") || start == QLatin1String("with");
-}
 
 QStringList filesUnder(const QString &folder)
 {
@@ -131,59 +124,14 @@ private:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
-    // The double's answers for a run over `from` to `to`: the run's queries
-    // from the stand-in, the session's set-up, the run lock and the history
-    // row; `forTheCheck` adds every other statement of the module (parsed
-    // and described only) and the check's own questions, with `charset` as
-    // the database's character set.
+    // The double's answers for a run over `from` to `to`, of every company
+    // and of each one (DoubleScript::forRun).
     QByteArray script(const QDate &from, const QDate &to, bool forTheCheck = false, const QByteArray &charset = "AL32UTF8")
     {
-        const QVector<StatementCatalog::Entry> standIn = StatementCatalog::run(m_connection->dialect());
-        const QVector<StatementCatalog::Entry> oracle = StatementCatalog::run(SqlDialect::oracle());
-        QVector<DoubleScript::Query> queries;
-        QByteArray changes;
-        for (int i = 0; i < oracle.size(); ++i) {
-            if (isQuery(oracle[i].sql))
-                queries.append({standIn[i].sql, oracle[i].sql});
-            else if (forTheCheck || (!oracle[i].title.endsWith(QLatin1String(" update")) && !oracle[i].title.endsWith(QLatin1String(" delete"))))
-                changes += "statement " + oracle[i].sql.simplified().toUtf8() + "\naffected 1\n\n";
-        }
-        // What the driver asks of the history table for its cached updates: its columns.
-        const QString history = QLatin1String(HostObjects::HistoryTable);
-        queries.append({QStringLiteral("select * from %1 where 1 = 0").arg(history), QStringLiteral("SELECT * FROM %1").arg(history.toUpper())});
         QVector<DoubleScript::Binds> binds{{{"codigo_empresa", 0}, {"data_inicial", from}, {"data_final", to}}};
         for (int company : m_companies)
             binds.append({{"codigo_empresa", company}, {"data_inicial", from}, {"data_final", to}});
-        if (forTheCheck) {
-            // The others are only parsed.
-            for (const StatementCatalog::Entry &entry : StatementCatalog::others(SqlDialect::oracle(), false))
-                changes += "statement " + entry.sql.simplified().toUtf8() + "\naffected 0\n\n";
-            const QVector<StatementCatalog::Entry> questions = StatementCatalog::oracleCheck();
-            changes += "statement " + questions[0].sql.toUtf8() + "\ncolumn VALUE varchar2 64\nrow " + charset + "\n\n";
-            changes += "statement " + questions[1].sql.toUtf8() + "\ncolumn PARAMETER varchar2 30\ncolumn VALUE varchar2 64\n"
-                       "row NLS_DATE_FORMAT\tDD/MM/RRRR\nrow NLS_LANGUAGE\tBRAZILIAN PORTUGUESE\n"
-                       "row NLS_NUMERIC_CHARACTERS\t,.\nrow NLS_TERRITORY\tBRAZIL\n\n";
-        }
-        const SqlDialect &d = SqlDialect::oracle();
-        // The history table's primary key, as the stand-in declares it.
-        const QStringList table = history.toUpper().split(QLatin1Char('.'));
-        const QString key = m_db->adminValue(QStringLiteral(
-            "select upper(k.column_name) || E'\\t' || upper(c.constraint_name)"
-            "  from information_schema.table_constraints c"
-            "  join information_schema.key_column_usage k on k.constraint_schema = c.constraint_schema"
-            "   and k.constraint_name = c.constraint_name"
-            " where c.constraint_type = 'PRIMARY KEY' and c.table_schema = '%1' and c.table_name = '%2'")
-                                                    .arg(table[0].toLower(), table[1].toLower())).toString();
-        QByteArray session = "like SELECT cc.column_name, c.constraint_name FROM all_constraints %\nwhen OWNER " + table[0].toUtf8()
-            + "\nwhen TABLE_NAME " + table[1].toUtf8() + "\ncolumn COLUMN_NAME varchar2 128\ncolumn CONSTRAINT_NAME varchar2 128\nrow "
-            + key.toUtf8() + "\n\n";
-        // The probe of a session before it is used again.
-        session += "statement SELECT 1 FROM DUAL\ncolumn 1 number\nrow 1\n\n";
-        session += "like SET ROLE " + QByteArray(HostObjects::ApplicationRole) + " IDENTIFIED BY %\naffected 0\n\n";
-        session += "statement " + d.callProcedure(QLatin1String(HostObjects::SetNlsParameters)).toUtf8() + "\naffected 0\n\n";
-        session += "statement " + d.callProcedure(QLatin1String(HostObjects::SetEmpresa), {QStringLiteral(":empresa")}).toUtf8()
-            + "\naffected 0\n\n";
-        return session + DoubleScript::fromStandIn(*m_connection, queries, binds) + changes;
+        return DoubleScript::forRun(*m_connection, binds, forTheCheck, charset);
     }
 
 private slots:

@@ -86,7 +86,9 @@ int cdWait(cdSvc *svc, void *errorHandle, int ms)
 
 CD_EXPORT void OCIClientVersion(int *major, int *minor, int *update, int *patch, int *portUpdate)
 {
+    const long long cpu = cdCpuEnter();
     const int *v = cdClientVersion();
+    cdCpuLeave(cpu);
     *major = v[0];
     *minor = v[1];
     *update = v[2];
@@ -536,3 +538,29 @@ CD_EXPORT int OCIAttrSet(void *handle, uint32_t handleType, void *value, uint32_
         return CD_SUCCESS; /* prefetch, charset forms, sizes: nothing the double uses */
     }
 }
+
+/* The double's own processor time (see ClientDouble.h). Nested entries count once. */
+static __thread int t_cpuDepth;
+static __thread long long t_excluded;     /* callback time within the current entry */
+static __thread long long t_excludeStart;
+static long long g_cpuNs;
+
+long long cdCpuEnter(void)
+{
+    if (t_cpuDepth++ == 0) {
+        t_excluded = 0;
+        return cdThreadCpuNs();
+    }
+    return -1;
+}
+
+void cdCpuLeave(long long entered)
+{
+    --t_cpuDepth;
+    if (entered >= 0)
+        __atomic_add_fetch(&g_cpuNs, cdThreadCpuNs() - entered - t_excluded, __ATOMIC_RELAXED);
+}
+
+void cdCpuExcludeStart(void) { t_excludeStart = cdThreadCpuNs(); }
+void cdCpuExcludeEnd(void) { t_excluded += cdThreadCpuNs() - t_excludeStart; }
+long long cdCpuTotalMs(void) { return __atomic_load_n(&g_cpuNs, __ATOMIC_RELAXED) / 1000000; }

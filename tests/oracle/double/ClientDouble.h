@@ -219,6 +219,18 @@ void cdSleepMs(int ms);
  * unload on Windows, where calling into a client library can deadlock); 0
  * where the platform cannot tell. */
 int cdUnderLoaderLock(void);
+/* The calling thread's processor time so far, in nanoseconds. */
+long long cdThreadCpuNs(void);
+
+/* The double's own processor time, for the benchmark through it: the entry
+ * points that do the work (reading the script, prepare, execute, fetch)
+ * count their thread's time, less what the driver's callbacks they call
+ * take; the total is logged at each server detach ("double-cpu-ms"). */
+long long cdCpuEnter(void);
+void cdCpuLeave(long long entered);
+void cdCpuExcludeStart(void);
+void cdCpuExcludeEnd(void);
+long long cdCpuTotalMs(void);
 long long cdNowMs(void);
 typedef struct cdLock cdLock;
 cdLock *cdLockNew(void);

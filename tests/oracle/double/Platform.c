@@ -19,6 +19,15 @@ int cdUnderLoaderLock(void)
 struct cdLock { CRITICAL_SECTION section; };
 
 void cdSleepMs(int ms) { Sleep((DWORD) ms); }
+long long cdThreadCpuNs(void)
+{
+    FILETIME created, ended, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user))
+        return 0;
+    const unsigned long long k = ((unsigned long long) kernel.dwHighDateTime << 32) | kernel.dwLowDateTime;
+    const unsigned long long u = ((unsigned long long) user.dwHighDateTime << 32) | user.dwLowDateTime;
+    return (long long) (k + u) * 100;
+}
 long long cdNowMs(void) { return (long long) GetTickCount64(); }
 cdLock *cdLockNew(void)
 {
@@ -54,6 +63,12 @@ void cdSleepMs(int ms)
 {
     struct timespec t = {ms / 1000, (long) (ms % 1000) * 1000000L};
     nanosleep(&t, NULL);
+}
+long long cdThreadCpuNs(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (long long) t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 long long cdNowMs(void)
 {

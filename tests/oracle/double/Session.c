@@ -19,7 +19,7 @@ static int deadServer(cdSvc *svc, void *error)
     return CD_SUCCESS;
 }
 
-CD_EXPORT int OCIServerAttach(void *server, void *error, const char *link, int32_t linkLength, uint32_t mode)
+static int serverAttach(void *server, void *error, const char *link, int32_t linkLength, uint32_t mode)
 {
     (void) mode;
     if (!cdIs(server, CD_HTYPE_SERVER))
@@ -43,6 +43,7 @@ CD_EXPORT int OCIServerDetach(void *server, void *error, uint32_t mode)
     (void) error, (void) mode;
     if (!cdIs(server, CD_HTYPE_SERVER))
         return CD_INVALID_HANDLE;
+    cdLog("double-cpu-ms %lld", cdCpuTotalMs());
     ((cdServer *) server)->attached = 0;
     cdLog("detach");
     return CD_SUCCESS;
@@ -152,4 +153,12 @@ CD_EXPORT int OCIPing(void *svcHandle, void *error, uint32_t mode)
     if (deadServer(svc, error) != CD_SUCCESS)
         return CD_ERROR;
     return sessionStep(svc, error, CD_STEP_PING);
+}
+
+CD_EXPORT int OCIServerAttach(void *server, void *error, const char *link, int32_t linkLength, uint32_t mode)
+{
+    const long long cpu = cdCpuEnter();
+    const int status = serverAttach(server, error, link, linkLength, mode);
+    cdCpuLeave(cpu);
+    return status;
 }

@@ -170,7 +170,7 @@ static cdRule *ruleByText(const cdStmt *stmt)
     return cdScriptFind(cdScriptCurrent(), stmt->sql, stmt->sqlLength, NULL, NULL);
 }
 
-CD_EXPORT int OCIStmtPrepare2(void *svcHandle, void **stmtHandle, void *error, const char *sql, uint32_t sqlLength,
+static int stmtPrepare(void *svcHandle, void **stmtHandle, void *error, const char *sql, uint32_t sqlLength,
                               const char *key, uint32_t keyLength, uint32_t language, uint32_t mode)
 {
     (void) key, (void) keyLength, (void) language, (void) mode;
@@ -301,7 +301,7 @@ static const char *modeName(uint32_t mode)
     return "default";
 }
 
-CD_EXPORT int OCIStmtExecute(void *svcHandle, void *stmtHandle, void *error, uint32_t iterations, uint32_t rowOffset,
+static int stmtExecute(void *svcHandle, void *stmtHandle, void *error, uint32_t iterations, uint32_t rowOffset,
                              const void *snapIn, void *snapOut, uint32_t mode)
 {
     (void) rowOffset, (void) snapIn, (void) snapOut;
@@ -475,8 +475,12 @@ static int fetchDynamic(cdDefine *d, void *error, uint32_t row, const char *fiel
         void *buffer = NULL, *indicator = NULL;
         uint32_t *length = NULL;
         uint16_t *returnCode = NULL;
-        if (!d->callback || d->callback(d->callbackContext, d, row, &buffer, &length, &piece, &indicator, &returnCode)
-                                != CD_CONTINUE)
+        if (!d->callback)
+            return cdFail(error, 24343, "user defined callback error");
+        cdCpuExcludeStart(); /* the driver's own work */
+        const int answer = d->callback(d->callbackContext, d, row, &buffer, &length, &piece, &indicator, &returnCode);
+        cdCpuExcludeEnd();
+        if (answer != CD_CONTINUE)
             return cdFail(error, 24343, "user defined callback error");
         const size_t room = length ? *length : 0;
         const size_t take = total - done < room ? total - done : room;
@@ -578,7 +582,7 @@ static int fetchStatic(cdDefine *d, void *error, uint32_t row, const char *field
     }
 }
 
-CD_EXPORT int OCIStmtFetch2(void *stmtHandle, void *error, uint32_t rows, uint16_t orientation, int32_t offset,
+static int stmtFetch(void *stmtHandle, void *error, uint32_t rows, uint16_t orientation, int32_t offset,
                             uint32_t mode)
 {
     (void) orientation, (void) offset, (void) mode;
@@ -628,4 +632,31 @@ CD_EXPORT int OCIStmtFetch2(void *stmtHandle, void *error, uint32_t rows, uint16
     if (n < rows && !errorDue)
         return CD_NO_DATA;
     return CD_SUCCESS;
+}
+
+CD_EXPORT int OCIStmtPrepare2(void *svcHandle, void **stmtHandle, void *error, const char *sql, uint32_t sqlLength,
+                              const char *key, uint32_t keyLength, uint32_t language, uint32_t mode)
+{
+    const long long cpu = cdCpuEnter();
+    const int status = stmtPrepare(svcHandle, stmtHandle, error, sql, sqlLength, key, keyLength, language, mode);
+    cdCpuLeave(cpu);
+    return status;
+}
+
+CD_EXPORT int OCIStmtExecute(void *svcHandle, void *stmtHandle, void *error, uint32_t iterations, uint32_t rowOffset,
+                             const void *snapIn, void *snapOut, uint32_t mode)
+{
+    const long long cpu = cdCpuEnter();
+    const int status = stmtExecute(svcHandle, stmtHandle, error, iterations, rowOffset, snapIn, snapOut, mode);
+    cdCpuLeave(cpu);
+    return status;
+}
+
+CD_EXPORT int OCIStmtFetch2(void *stmtHandle, void *error, uint32_t rows, uint16_t orientation, int32_t offset,
+                            uint32_t mode)
+{
+    const long long cpu = cdCpuEnter();
+    const int status = stmtFetch(stmtHandle, error, rows, orientation, offset, mode);
+    cdCpuLeave(cpu);
+    return status;
 }
