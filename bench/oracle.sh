@@ -45,7 +45,9 @@ log "writing the client double's script from the stand-in"
     --user "$NEOGRID_TEST_USER" --company 900 --from "$FROM" --to "$TO" --out "$WORK/script.txt"
 log "script: $(du -m "$WORK/script.txt" | cut -f1) MB in $(cat "$WORK/script-time") s"
 
-# cpu SECONDS-FILE COMMAND...: the command's user + system processor time
+# cpu FILE COMMAND...: the command's user + system processor time, wall time
+# and peak memory (KB) into FILE; the figures in the C locale, the command
+# under the environment it is given (env ...)
 cpu() {
     local out=$1; shift
     /usr/bin/time -f "%U %S %e %M" -o "$out.time" "$@" >/dev/null || { cat "$out.time" >&2; die "the run failed: $*"; }
@@ -55,13 +57,13 @@ cpu() {
 : >"$WORK/runs"
 for round in $(seq 1 "$RUNS"); do
     folder "$WORK/postgres"
-    LC_ALL=$USER_LOCALE NEOGRID_DRIVER=QPSQL cpu "$WORK/pg-$round" "$ROOT/build-bench/tools/neogrid-export" \
+    cpu "$WORK/pg-$round" env LC_ALL="$USER_LOCALE" NEOGRID_DRIVER=QPSQL "$ROOT/build-bench/tools/neogrid-export" \
         --db "$uri" --user "$NEOGRID_TEST_USER" --company 900 --from "$FROM" --to "$TO"
     folder "$WORK/oracle"
     rm -f "$WORK/calls.log"
-    LC_ALL=$USER_LOCALE NEOGRID_DRIVER=ORACLE ORACLE_HOME="$ROOT/build-bench/oracle-double" \
+    cpu "$WORK/ora-$round" env LC_ALL="$USER_LOCALE" NEOGRID_DRIVER=ORACLE ORACLE_HOME="$ROOT/build-bench/oracle-double" \
         NEOGRID_OCI_DOUBLE_SCRIPT="$WORK/script.txt" NEOGRID_OCI_DOUBLE_LOG="$WORK/calls.log" \
-        cpu "$WORK/ora-$round" "$ROOT/build-bench/tools/neogrid-export" --db erp.example/ORCL --user telka \
+        "$ROOT/build-bench/tools/neogrid-export" --db erp.example/ORCL --user telka \
         --company 900 --from "$FROM" --to "$TO"
     grep -q '^unscripted' "$WORK/calls.log" && die "the double met a statement its script does not answer: $(grep -m1 '^unscripted' "$WORK/calls.log")"
     double=$(awk '/^double-cpu-ms /{ms = $2} END {printf "%.3f", ms / 1000}' "$WORK/calls.log")
@@ -85,6 +87,6 @@ echo
 echo "| path | process CPU s | the double's own s | module CPU s | µs per line | peak MB |"
 echo "|---|---|---|---|---|---|"
 echo "| PostgreSQL (QPSQL, libpq included) | $pg | - | $pg | $(us "$pg") | $(awk -v k="$(col 8)" 'BEGIN {printf "%.1f", k / 1024}') |"
-echo "| Oracle (ORACLE through the double) | $ora | $double | $module | $(us "$module") | $(awk -v k="$(col 9)" 'BEGIN {printf "%.1f", k / 1024}') |"
+echo "| Oracle (ORACLE through the double) | $ora | $double | $module | $(us "$module") | $(awk -v k="$(col 9)" 'BEGIN {printf "%.1f", k / 1024}') (the double's script in memory included) |"
 echo
 echo "$lines lines written; files byte-identical on both paths in every round; Oracle module / PostgreSQL: $(awk -v a="$module" -v b="$pg" 'BEGIN {printf "%.2f", a / b}')"

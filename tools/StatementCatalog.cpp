@@ -27,9 +27,9 @@ void addChanges(QVector<Entry> &out, const QString &table, const QVector<QPair<Q
         const ProviderFlags flags = c.second ? ProviderFlags(pfInUpdate | pfInWhere | pfInKey) : ProviderFlags(pfInUpdate | pfInWhere);
         row.append({c.first, FieldType::String, flags, QStringLiteral("new"), QStringLiteral("old")});
     }
-    out.append({table + QLatin1String(" insert"), build(Kind::Insert, table, row).sql, QString()});
-    out.append({table + QLatin1String(" update"), build(Kind::Update, table, row).sql, QString()});
-    out.append({table + QLatin1String(" delete"), build(Kind::Delete, table, row).sql, QString()});
+    out.append({table + QStringLiteral(": inclusão"), build(Kind::Insert, table, row).sql, QString()});
+    out.append({table + QStringLiteral(": alteração"), build(Kind::Update, table, row).sql, QString()});
+    out.append({table + QStringLiteral(": exclusão"), build(Kind::Delete, table, row).sql, QString()});
 }
 
 } // namespace
@@ -38,17 +38,17 @@ QVector<Entry> run(const SqlDialect &d)
 {
     QVector<Entry> out;
     const auto print = [&out](const QString &title, const auto &sql, const char *columns = "") { out.append({title, joined(sql), QLatin1String(columns)}); };
-    out.append({QStringLiteral("run: selected companies"), joined(SellOutStatements::empresaSelecionada(d)),
+    out.append({QStringLiteral("geração: empresas selecionadas"), joined(SellOutStatements::empresaSelecionada(d)),
                 QStringLiteral("NT") + QString(SellOutFiles::Count, QLatin1Char('T'))});
-    print(QStringLiteral("run: header"), SellOutStatements::cabecalho(d), "TTT");
-    print(QStringLiteral("run: header of movements"), SellOutStatements::cabecalhoMovimento(d), "TTTT");
-    print(QStringLiteral("run: trailer"), SellOutStatements::fim(d), "T");
+    print(QStringLiteral("geração: cabeçalho"), SellOutStatements::cabecalho(d), "TTT");
+    print(QStringLiteral("geração: cabeçalho de movimento"), SellOutStatements::cabecalhoMovimento(d), "TTTT");
+    print(QStringLiteral("geração: rodapé"), SellOutStatements::fim(d), "T");
     for (const SellOutFile &file : SellOutFiles::all())
-        print(QStringLiteral("run: ") + QLatin1String(file.layout), file.detail(d), file.columns);
-    print(QStringLiteral("run: take the company's run lock"), d.takeRunLock());
-    print(QStringLiteral("run: release the company's run lock"), d.releaseRunLock());
-    print(QStringLiteral("run: history row's columns"), SellOutStatements::historico());
-    print(QStringLiteral("run: history id"), HelperStatements::proximoSequencial(d, QLatin1String(HostObjects::HistorySequence)));
+        print(QStringLiteral("geração: ") + QLatin1String(file.layout), file.detail(d), file.columns);
+    print(QStringLiteral("geração: reserva da empresa"), d.takeRunLock());
+    print(QStringLiteral("geração: liberação da reserva da empresa"), d.releaseRunLock());
+    print(QStringLiteral("geração: colunas do histórico"), SellOutStatements::historico());
+    print(QStringLiteral("geração: número do histórico"), HelperStatements::proximoSequencial(d, QLatin1String(HostObjects::HistorySequence)));
     addChanges(out, QLatin1String(HostObjects::HistoryTable),
                 {{"ID_HISTORICO_NEOGRID", true}, {"DATA_INTEGRACAO", false}, {"CODIGO_EMPRESA", false}, {"DATA_INICIAL", false},
                  {"DATA_FINAL", false}, {"AUTOMATICO", false}, {"CAMINHO_ARQUIVOS", false}, {"MENSAGEM_INTEGRACAO", false}});
@@ -60,41 +60,41 @@ QVector<Entry> others(const SqlDialect &d, bool withRole)
     QVector<Entry> out;
     const auto print = [&out](const QString &title, const auto &sql) { out.append({title, joined(sql), QString()}); };
     if (withRole)
-        print(QStringLiteral("session: role"), d.enableRole(QLatin1String(HostObjects::ApplicationRole), QStringLiteral("PASSWORD")));
-    print(QStringLiteral("session: national-language settings"), d.callProcedure(QLatin1String(HostObjects::SetNlsParameters)));
-    print(QStringLiteral("session: working company"),
+        print(QStringLiteral("sessão: papel"), d.enableRole(QLatin1String(HostObjects::ApplicationRole), QStringLiteral("PASSWORD")));
+    print(QStringLiteral("sessão: procedimento de idioma e formatos"), d.callProcedure(QLatin1String(HostObjects::SetNlsParameters)));
+    print(QStringLiteral("sessão: empresa de trabalho"),
          d.callProcedure(QLatin1String(HostObjects::SetEmpresa), {QStringLiteral(":empresa")}));
-    print(QStringLiteral("helper: BuscaValor"), HelperStatements::buscaValor(QStringLiteral("TELKA_MAT.FORNECEDOR"),
+    print(QStringLiteral("auxiliar: BuscaValor"), HelperStatements::buscaValor(QStringLiteral("TELKA_MAT.FORNECEDOR"),
                                                                             QStringLiteral("Razao_social"),
                                                                             QStringLiteral("CODIGO_FORNECEDOR"), QString()));
-    print(QStringLiteral("helper: BuscaValor with a condition"),
+    print(QStringLiteral("auxiliar: BuscaValor com condição"),
          HelperStatements::buscaValor(QStringLiteral("TELKA_MAT.FORNECEDOR"), QStringLiteral("id_entidade"),
                                       QStringLiteral("CODIGO_FORNECEDOR"), QStringLiteral("id_entidade is not null")));
-    print(QStringLiteral("helper: ProximoSequencial"),
+    print(QStringLiteral("auxiliar: ProximoSequencial"),
          HelperStatements::proximoSequencial(d, QLatin1String(HostObjects::EnabledProductSequence)));
-    print(QStringLiteral("helper: DataServidor"), HelperStatements::dataServidor(d));
-    print(QStringLiteral("helper: EntidadeAtiva"), HelperStatements::entidadeAtiva());
-    print(QStringLiteral("screens: companies of the user"), ScreenStatements::empresasDoUsuario(d));
-    print(QStringLiteral("screens: permissions"), ScreenStatements::permissoesDoUsuario(d));
-    print(QStringLiteral("console: companies"), IntegrationStatements::empresas(d));
-    print(QStringLiteral("settings: enabled products"), IntegrationStatements::produtos(d));
-    print(QStringLiteral("settings: history"), IntegrationStatements::historico(d));
+    print(QStringLiteral("auxiliar: DataServidor"), HelperStatements::dataServidor(d));
+    print(QStringLiteral("auxiliar: EntidadeAtiva"), HelperStatements::entidadeAtiva());
+    print(QStringLiteral("telas: empresas do usuário"), ScreenStatements::empresasDoUsuario(d));
+    print(QStringLiteral("telas: permissões"), ScreenStatements::permissoesDoUsuario(d));
+    print(QStringLiteral("console: empresas"), IntegrationStatements::empresas(d));
+    print(QStringLiteral("detalhes: produtos habilitados"), IntegrationStatements::produtos(d));
+    print(QStringLiteral("detalhes: histórico"), IntegrationStatements::historico(d));
 
     // The search dialog: the supplier and product searches, filtered and sorted.
     for (const QString &caller : {IntegrationStatements::pesquisaFornecedores(), IntegrationStatements::pesquisaProdutos()}) {
         const QStringList opened = SearchStatement::wrapped(d, caller, QStringLiteral("Código"));
-        print(QStringLiteral("search: opened"), opened);
+        print(QStringLiteral("pesquisa: aberta"), opened);
         using LC = SearchStatement::LetterCase;
         for (const auto &[op, letterCase] : {std::pair{"Iniciado", LC::Upper}, std::pair{"Contendo", LC::Lower},
                                              std::pair{"Finalizado", LC::AsTyped}, std::pair{"<=", LC::AsTyped}}) {
             const auto where = SearchStatement::whereLine(d, QStringLiteral("Razão Social"), QLatin1String(op), QStringLiteral("x"),
                                                           letterCase);
             const QStringList filtered = StatementClauses::withCondition(opened, where.sql);
-            print(QStringLiteral("search: filtered (%1)").arg(QLatin1String(op)), filtered);
-            print(QStringLiteral("search: filtered and sorted"), StatementClauses::withSearchSort(filtered, d.quotedColumn(QStringLiteral("CGC"))));
+            print(QStringLiteral("pesquisa: filtrada (%1)").arg(QLatin1String(op)), filtered);
+            print(QStringLiteral("pesquisa: filtrada e ordenada"), StatementClauses::withSearchSort(filtered, d.quotedColumn(QStringLiteral("CGC"))));
         }
     }
-    print(QStringLiteral("detail grid: sorted by a title"),
+    print(QStringLiteral("grade de detalhes: ordenada por um título"),
          StatementClauses::withGridSort(IntegrationStatements::produtos(d), d.quotedColumn(QStringLiteral("DESCRICAO"))));
     addChanges(out, QLatin1String(HostObjects::CompanyTable), {{"CODIGO_EMPRESA", true}, {"UTILIZA_INTEGRACAO_NEOGRID", false},
                                                        {"INTEGRACAO_NEOGRID_CAMINHO", false}, {"INTEGRACAO_NEOGRID_FORNEC", false}});
@@ -105,9 +105,9 @@ QVector<Entry> others(const SqlDialect &d, bool withRole)
 
 QVector<Entry> oracleCheck()
 {
-    return {{QStringLiteral("check: database character set"),
+    return {{QStringLiteral("verificação: conjunto de caracteres do banco de dados"),
              QStringLiteral("SELECT value FROM nls_database_parameters WHERE parameter = 'NLS_CHARACTERSET'"), QString()},
-            {QStringLiteral("check: session's national-language settings"),
+            {QStringLiteral("verificação: idioma e formatos da sessão"),
              QStringLiteral("SELECT parameter, value FROM nls_session_parameters"
                             " WHERE parameter IN ('NLS_LANGUAGE', 'NLS_TERRITORY', 'NLS_NUMERIC_CHARACTERS', 'NLS_DATE_FORMAT')"
                             " ORDER BY parameter"),

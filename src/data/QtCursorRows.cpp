@@ -4,10 +4,14 @@
 #include "DbError.h"
 #include "DecimalText.h"
 #include "FieldText.h"
+#include "OracleDriver.h"
+#include "PlainNumber.h"
 #include "ValueConversion.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <charconv>
 
 QtCursorRows::QtCursorRows(DbConnection &connection, std::unique_ptr<QSqlQuery> cursor, std::vector<FieldType> types,
                            std::vector<bool> exactDouble)
@@ -17,6 +21,9 @@ QtCursorRows::QtCursorRows(DbConnection &connection, std::unique_ptr<QSqlQuery> 
     , m_exactDouble(std::move(exactDouble))
     , m_row(int(m_types.size()))
     , m_delivered(int(m_types.size()))
+    , m_rawOracle(connection.driverName() == OracleDriver::name() && m_cursor->numericalPrecisionPolicy() == QSql::HighPrecision)
+    , m_raw(m_types.size(), Raw::None)
+    , m_span(m_types.size())
 {
     m_exactDouble.resize(m_types.size());
 }
@@ -38,6 +45,10 @@ bool QtCursorRows::next()
     if (!m_cursor)
         return false;
     if (m_connection.waitForServer([this] { return m_cursor->next(); })) {
+        if (m_rawOracle) {
+            keepRawRow();
+            return true;
+        }
         for (int i = 0; i < m_row.size(); ++i) {
             const QVariant delivered = m_cursor->value(i);
             m_row[i] = ValueConversion::fromDriver(delivered, m_types[size_t(i)]);
@@ -55,8 +66,88 @@ bool QtCursorRows::next()
     return false;
 }
 
+void QtCursorRows::keepRawRow()
+{
+    m_rawBytes.resize(0); // its capacity stays for the next rows
+    for (int i = 0; i < m_row.size(); ++i) {
+        QByteArrayView text;
+        bool number = false;
+        if (OracleDriver::currentText(m_cursor->result(), i, &text, &number)) {
+            m_raw[size_t(i)] = number ? Raw::Number : Raw::Text;
+            m_span[size_t(i)] = {int(m_rawBytes.size()), int(text.size())};
+            m_rawBytes.append(text);
+            continue;
+        }
+        m_raw[size_t(i)] = Raw::None;
+        const QVariant delivered = m_cursor->value(i);
+        m_row[i] = ValueConversion::fromDriver(delivered, m_types[size_t(i)]);
+        if (m_exactDouble[size_t(i)])
+            m_delivered[i] = delivered;
+    }
+}
+
+QVariant QtCursorRows::value(int column) const
+{
+    if (column < 0 || column >= m_row.size())
+        return QVariant();
+    if (m_rawOracle && m_raw[size_t(column)] != Raw::None) {
+        // What the driver delivers for these bytes under HighPrecision: a
+        // NUMBER's digits as Latin-1 text, a text as UTF-8.
+        const auto [offset, length] = m_span[size_t(column)];
+        const char *bytes = m_rawBytes.constData() + offset;
+        const QVariant delivered = m_raw[size_t(column)] == Raw::Number ? QVariant(QString::fromLatin1(bytes, length))
+                                                                       : QVariant(QString::fromUtf8(bytes, length));
+        m_row[column] = ValueConversion::fromDriver(delivered, m_types[size_t(column)]);
+        if (m_exactDouble[size_t(column)])
+            m_delivered[column] = delivered;
+        m_raw[size_t(column)] = Raw::None;
+    }
+    return m_row.value(column);
+}
+
+// The text forms written straight from the client's bytes, as the general
+// conversion writes them; false where it must decide.
+bool QtCursorRows::appendRawText(int column, QString &out, const FormatSettings &settings) const
+{
+    const Raw raw = m_raw[size_t(column)];
+    const FieldType type = m_types[size_t(column)];
+    const auto [offset, length] = m_span[size_t(column)];
+    const char *bytes = m_rawBytes.constData() + offset;
+    if (raw == Raw::Text) {
+        if (type != FieldType::String && type != FieldType::Memo)
+            return false;
+        const QByteArrayView text(bytes, length);
+        if (text.isEmpty())
+            return true; // '' is NULL
+        bool ascii = true;
+        for (const char c : text)
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii)
+            out += QLatin1String(bytes, length);
+        else
+            out += QString::fromUtf8(bytes, length);
+        return true;
+    }
+    if (isIntegerType(type)) {
+        qint64 v = 0;
+        if (!readInteger(bytes, length, v))
+            return false;
+        char digits[24];
+        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v);
+        out += QLatin1String(digits, r.ptr - digits);
+        return true;
+    }
+    // A number's digits as they are, as for an exact Double below.
+    if (type == FieldType::Decimal || (type == FieldType::Double && m_exactDouble[size_t(column)]))
+        return appendDecimalText(out, bytes, length, settings.decimalSeparator);
+    return false;
+}
+
 void QtCursorRows::appendText(int column, QString &out, const FormatSettings &settings) const
 {
+    if (m_rawOracle && column >= 0 && column < m_row.size() && m_raw[size_t(column)] != Raw::None
+        && appendRawText(column, out, settings))
+        return;
     // A Double read from an exact number: its digits, not its double's 15.
     if (m_exactDouble[size_t(column)]) {
         const QVariant &delivered = m_delivered.at(column);

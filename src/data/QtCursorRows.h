@@ -13,7 +13,9 @@ class QSqlQuery;
 
 // A result read one row at a time through Qt's forward-only cursor, each
 // value converted as the field delivers it (every driver; on PostgreSQL the
-// results LibpqRows does not read).
+// results LibpqRows does not read). On Oracle a row's numbers and texts are
+// kept as the client handed them over, and their text forms are written
+// from those bytes: a value becomes a QVariant only when it is asked for.
 class QtCursorRows : public RowSource
 {
 public:
@@ -25,7 +27,7 @@ public:
     ~QtCursorRows() override; // reads what is left of the result
 
     bool next() override;
-    QVariant value(int column) const override { return m_row.value(column); }
+    QVariant value(int column) const override;
     void appendText(int column, QString &out, const FormatSettings &settings) const override;
 
 private:
@@ -35,6 +37,15 @@ private:
     std::unique_ptr<QSqlQuery> m_cursor; // until the result is read
     std::vector<FieldType> m_types;
     std::vector<bool> m_exactDouble;
-    QVector<QVariant> m_row;
-    QVector<QVariant> m_delivered; // the exact Doubles as the driver gave them
+    mutable QVector<QVariant> m_row;
+    mutable QVector<QVariant> m_delivered; // the exact Doubles as the driver gave them
+
+    // Oracle's numbers and texts of the current row, as the client's bytes.
+    enum class Raw : char { None, Number, Text };
+    void keepRawRow();
+    bool appendRawText(int column, QString &out, const FormatSettings &settings) const;
+    bool m_rawOracle = false;
+    mutable std::vector<Raw> m_raw;          // per column; None: converted in m_row
+    std::vector<std::pair<int, int>> m_span; // per column: offset and length in m_rawBytes
+    QByteArray m_rawBytes;                   // kept past the end, for the last row
 };

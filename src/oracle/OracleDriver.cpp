@@ -2,6 +2,7 @@
 
 #include "OracleClient.h"
 #include "OracleSqlDriver.h"
+#include "OracleSqlResult.h"
 
 #include "Dpi.h"
 
@@ -65,6 +66,13 @@ QString clientProblem()
 {
     QString problem;
     return OracleClient::context(&problem) ? QString() : problem;
+}
+
+bool currentText(const QSqlResult *result, int column, QByteArrayView *text, bool *number)
+{
+    // The driver's own results only; reading the current row changes nothing of it.
+    auto *oracle = dynamic_cast<OracleSqlResult *>(const_cast<QSqlResult *>(result));
+    return oracle && oracle->currentText(column, text, number);
 }
 
 void releaseClient()

@@ -244,6 +244,32 @@ const dpiData *OracleSqlResult::value(int column, dpiNativeTypeNum *nativeType)
     return data;
 }
 
+bool OracleSqlResult::currentText(int column, QByteArrayView *text, bool *number)
+{
+    dpiNativeTypeNum nativeType = 0;
+    const dpiData *d = value(column, &nativeType);
+    if (!d || d->isNull || nativeType != DPI_NATIVE_TYPE_BYTES)
+        return false;
+    switch (m_oracleTypes[size_t(column)]) {
+    case DPI_ORACLE_TYPE_NUMBER:
+        *number = true;
+        break;
+    case DPI_ORACLE_TYPE_VARCHAR:
+    case DPI_ORACLE_TYPE_NVARCHAR:
+    case DPI_ORACLE_TYPE_CHAR:
+    case DPI_ORACLE_TYPE_NCHAR:
+    case DPI_ORACLE_TYPE_LONG_VARCHAR:
+    case DPI_ORACLE_TYPE_CLOB:
+    case DPI_ORACLE_TYPE_NCLOB:
+        *number = false;
+        break;
+    default:
+        return false;
+    }
+    *text = QByteArrayView(d->value.asBytes.ptr, qsizetype(d->value.asBytes.length));
+    return true;
+}
+
 QVariant OracleSqlResult::data(int column)
 {
     dpiNativeTypeNum nativeType = 0;

@@ -26,6 +26,11 @@ public:
     /// rows, within 4 MiB of buffers.
     static quint32 fetchArraySize(quint64 rowBytes);
 
+    /// The current row's NUMBER (its plain digits, `number` set) or text
+    /// (UTF-8) in `column`, as the client handed it over, without a copy;
+    /// false for NULL and every other type.
+    bool currentText(int column, QByteArrayView *text, bool *number);
+
 protected:
     bool reset(const QString &query) override;
     bool prepare(const QString &query) override;

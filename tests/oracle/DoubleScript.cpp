@@ -22,18 +22,17 @@ QByteArray oneLine(const QString &sql) { return sql.simplified().toUtf8(); }
 
 // The Oracle column a stand-in column stands for: NUMBER with its declared
 // digits (plain NUMBER when it has none, as Oracle describes an expression),
-// VARCHAR2, CLOB, DATE. A stand-in's binary double (an expression's value)
-// is what Oracle describes as a plain NUMBER.
+// VARCHAR2 (the run's texts, columns and expressions, are all under 4,000
+// bytes; CLOB has tests of its own), DATE. A stand-in's binary double (an
+// expression's value) is what Oracle describes as a plain NUMBER.
 QByteArray columnLine(const DbField &field)
 {
     const SourceColumn source = field.source();
     QByteArray type;
     switch (field.type()) {
     case FieldType::String:
+    case FieldType::Memo: // the stand-in's unbounded text: an expression's VARCHAR2 on Oracle
         type = "varchar2 4000";
-        break;
-    case FieldType::Memo:
-        type = "clob";
         break;
     case FieldType::Date:
     case FieldType::DateTime:
@@ -158,7 +157,7 @@ QByteArray forRun(DbConnection &standIn, const QVector<Binds> &binds, bool forTh
         const StatementCatalog::Entry &entry = oracleRun[i];
         if (isQuery(entry.sql))
             queries.append({standInRun[i].sql, entry.sql});
-        else if (forTheCheck || !(entry.title.endsWith(QLatin1String(" update")) || entry.title.endsWith(QLatin1String(" delete"))))
+        else if (forTheCheck || !(entry.title.endsWith(QStringLiteral(": alteração")) || entry.title.endsWith(QStringLiteral(": exclusão"))))
             changes += block(entry.sql, "affected 1");
     }
     // What the driver asks of the history table for its cached updates: its columns.

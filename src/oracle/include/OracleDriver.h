@@ -4,7 +4,9 @@
 #include <QMetaType>
 #include <QString>
 
+class QByteArrayView;
 class QSqlDatabase;
+class QSqlResult;
 struct dpiConn;
 
 // The module's own Oracle driver: a Qt SQL driver on ODPI-C, built into the
@@ -36,6 +38,12 @@ bool breakCall(dpiConn *connection) noexcept;
 /// Whether the Oracle client library can be loaded: empty when it can,
 /// otherwise the message a user reads (what is missing, what to install).
 QString clientProblem();
+
+/// The current row's value of `column` in `result` (a query of this driver)
+/// as Oracle's client handed it over, without a copy: a NUMBER's plain digits
+/// ("-12.5", `number` set) or a text's UTF-8. False for NULL, for every other
+/// type and for another driver's result: the caller then takes the value.
+bool currentText(const QSqlResult *result, int column, QByteArrayView *text, bool *number);
 
 /// Gives back what the driver holds of the Oracle client, once every
 /// connection is closed: before the module is unloaded (LibExit).
