@@ -44,12 +44,14 @@ quint32 OracleSqlResult::fetchArraySize(quint64 rowBytes)
 
 void OracleSqlResult::releaseStatement()
 {
+    m_columnData.clear();
     if (m_stmt) {
         dpiStmt_release(m_stmt);
         m_stmt = nullptr;
     }
     m_record.clear();
     m_oracleTypes.clear();
+    m_columnData.clear();
     m_rowsAffected = -1;
 }
 
@@ -141,6 +143,7 @@ bool OracleSqlResult::exec()
     setAt(QSql::BeforeFirstRow);
     m_record.clear();
     m_oracleTypes.clear();
+    m_columnData.clear();
     if (!bindParameters())
         return false;
     dpiStmtInfo info{};
@@ -182,6 +185,7 @@ bool OracleSqlResult::describeColumns(quint32 count)
         const bool large = fetch.oracleType == DPI_ORACLE_TYPE_LONG_VARCHAR || fetch.oracleType == DPI_ORACLE_TYPE_LONG_RAW;
         rowBytes += large ? kLargeObjectBytes : std::max<quint32>(info.typeInfo.clientSizeInBytes, 22);
     }
+    m_columnData.assign(count, {nullptr, 0});
     if (dpiStmt_setFetchArraySize(m_stmt, fetchArraySize(rowBytes)) != DPI_SUCCESS)
         return fail(QStringLiteral("Não foi possível ler o resultado"), QSqlError::StatementError);
     for (quint32 i = 1; i <= count; ++i) {
@@ -231,17 +235,29 @@ bool OracleSqlResult::fetchNext()
         setAt(QSql::AfterLastRow);
         return false;
     }
+    m_bufferRow = index;
     setAt(at() < 0 ? 0 : at() + 1);
     return true;
 }
 
 const dpiData *OracleSqlResult::value(int column, dpiNativeTypeNum *nativeType)
 {
-    dpiData *data = nullptr;
-    if (!m_stmt || column < 0 || column >= int(m_oracleTypes.size()) || at() < 0
-        || dpiStmt_getQueryValue(m_stmt, quint32(column + 1), nativeType, &data) != DPI_SUCCESS)
+    if (!m_stmt || column < 0 || column >= int(m_columnData.size()) || at() < 0)
         return nullptr;
-    return data;
+    // ODPI keeps a column's fetched rows in one array of dpiData for as long
+    // as the executed statement lives, the current row at the index
+    // dpiStmt_fetch gives; dpiStmt_getQueryValue hands out the element at
+    // that index (dpiStmt.c). One public call per column and execute, then,
+    // instead of one per value with its checks and its error-handle lock.
+    auto &[rows, type] = m_columnData[size_t(column)];
+    if (!rows) {
+        dpiData *current = nullptr;
+        if (dpiStmt_getQueryValue(m_stmt, quint32(column + 1), &type, &current) != DPI_SUCCESS)
+            return nullptr;
+        rows = current - m_bufferRow;
+    }
+    *nativeType = type;
+    return rows + m_bufferRow;
 }
 
 bool OracleSqlResult::currentText(int column, QByteArrayView *text, bool *number)

@@ -58,5 +58,9 @@ private:
     dpiStmt *m_stmt = nullptr;
     QSqlRecord m_record;
     std::vector<dpiOracleTypeNum> m_oracleTypes;
+    // Each column's array of fetched values and its native type, asked of
+    // ODPI once per execute; the current row is at m_bufferRow in each.
+    std::vector<std::pair<dpiData *, dpiNativeTypeNum>> m_columnData;
+    quint32 m_bufferRow = 0;
     qint64 m_rowsAffected = -1;
 };

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -375,13 +376,17 @@ private slots:
         const QString dependent = qEnvironmentVariable("NEOGRID_DEPENDENT_OCI");
         if (dependent.isEmpty())
             QSKIP("no Oracle client with a missing dependency at hand (Windows only)");
-        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("oci.dll"));
-        QFile::remove(beside);
-        QVERIFY(QFile::copy(dependent, beside));
+        // On the PATH, in a folder of its own: a DLL whose load failed may
+        // stay mapped under Wine, and must not stand beside the other suites.
+        QTemporaryDir folder;
+        const QString client = QDir::toNativeSeparators(folder.filePath(QStringLiteral("oci.dll")));
+        QVERIFY(QFile::copy(dependent, client));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QDir::toNativeSeparators(folder.path()).toLocal8Bit() + ';' + path);
         const QString problem = OracleDriver::clientProblem();
-        QFile::remove(beside);
+        qputenv("PATH", path);
         QVERIFY2(problem.startsWith(QStringLiteral("O cliente Oracle foi encontrado em %1, mas uma biblioteca de que ele depende não foi encontrada")
-                                        .arg(QDir::toNativeSeparators(beside))),
+                                        .arg(client)),
                  qPrintable(problem));
         QVERIFY2(problem.contains(QLatin1String("Visual C++ Redistributable")), qPrintable(problem));
     }
