@@ -8,10 +8,9 @@
 // Password from NEOGRID_PASSWORD, role password from NEOGRID_ROLE_PASSWORD.
 
 #include "DbConnection.h"
-#include "DbQuery.h"
 #include "DoubleScript.h"
 #include "ModuleError.h"
-#include "SqlDialect.h"
+#include "StandInConnection.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -39,18 +38,7 @@ int main(int argc, char *argv[])
     }
     try {
         DbConnection connection;
-        connection.setDriverName(QStringLiteral("QPSQL"));
-        connection.setDatabaseName(parser.value("db"));
-        connection.setUserName(parser.value("user"));
-        connection.setPassword(qEnvironmentVariable("NEOGRID_PASSWORD"));
-        connection.setAfterConnect([](DbConnection &c) {
-            DbQuery role(&c);
-            role.setSecret(true);
-            role.setSql({c.dialect().enableRole(QStringLiteral("TELKA_USER"), QString())});
-            role.paramByName(QStringLiteral("role_password")).setText(qEnvironmentVariable("NEOGRID_ROLE_PASSWORD"));
-            role.execSql();
-        });
-        connection.open();
+        openStandIn(connection, parser.value("db"), parser.value("user"));
         const int company = parser.value("company").toInt();
         QFile out(parser.value("out"));
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

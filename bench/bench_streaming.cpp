@@ -10,7 +10,7 @@
 #include "DbConnection.h"
 #include "DbError.h"
 #include "DbQuery.h"
-#include "SqlDialect.h"
+#include "StandInConnection.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -43,18 +43,7 @@ int main(int argc, char *argv[])
 
     try {
         DbConnection connection;
-        connection.setDriverName(QStringLiteral("QPSQL"));
-        connection.setDatabaseName(parser.value("db"));
-        connection.setUserName(parser.value("user"));
-        connection.setPassword(qEnvironmentVariable("NEOGRID_PASSWORD"));
-        connection.setAfterConnect([](DbConnection &c) {
-            DbQuery role(&c);
-            role.setSecret(true);
-            role.setSql({c.dialect().enableRole(QStringLiteral("TELKA_USER"), QString())});
-            role.paramByName(QStringLiteral("role_password")).setText(qEnvironmentVariable("NEOGRID_ROLE_PASSWORD"));
-            role.execSql();
-        });
-        connection.open();
+        openStandIn(connection, parser.value("db"), parser.value("user"));
         const long baseline = peakKiB();
 
         DbQuery q(&connection);

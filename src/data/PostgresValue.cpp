@@ -1,5 +1,6 @@
 #include "PostgresValue.h"
 
+#include "ClientText.h"
 #include "DecimalText.h"
 #include "FieldText.h"
 #include "PlainNumber.h"
@@ -8,7 +9,6 @@
 
 #include <QDate>
 
-#include <charconv>
 #include <cmath>
 
 namespace PostgresValue {
@@ -21,15 +21,6 @@ bool isTextType(unsigned oid)
 }
 
 bool isIntegerOid(unsigned oid) { return oid == PgType::Int2 || oid == PgType::Int4 || oid == PgType::Int8; }
-
-bool isAscii(const char *text, int length)
-{
-    for (int i = 0; i < length; ++i) {
-        if (static_cast<unsigned char>(text[i]) >= 0x80)
-            return false;
-    }
-    return true;
-}
 
 // A float column's text ("1.5e+300", "NaN", "-Infinity"), as QPSQL reads it.
 QVariant floatValue(const char *text, int length)
@@ -65,21 +56,11 @@ QVariant driverValue(unsigned oid, const char *text, int length)
 bool appendDirect(QString &out, unsigned oid, const char *text, int length, FieldType type, QChar separator)
 {
     if (isTextType(oid) && (type == FieldType::String || type == FieldType::Memo || type == FieldType::Unknown)) {
-        if (isAscii(text, length))
-            out += QLatin1String(text, length);
-        else
-            out += QString::fromUtf8(text, length);
+        ClientText::appendUtf8(out, text, length);
         return true;
     }
-    if (isIntegerType(type) && (isIntegerOid(oid) || oid == PgType::Numeric)) {
-        qint64 v = 0;
-        if (!readInteger(text, length, v))
-            return false;
-        char digits[24];
-        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v);
-        out += QLatin1String(digits, r.ptr - digits);
-        return true;
-    }
+    if (isIntegerType(type) && (isIntegerOid(oid) || oid == PgType::Numeric))
+        return ClientText::appendInteger(out, text, length);
     // A numeric's digits as they are, whatever the field: a Double's double
     // would round what has more than 15 significant digits.
     if ((type == FieldType::Decimal || type == FieldType::Double) && oid == PgType::Numeric)

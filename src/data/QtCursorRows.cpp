@@ -1,17 +1,16 @@
 #include "QtCursorRows.h"
 
+#include "ClientText.h"
 #include "DbConnection.h"
 #include "DbError.h"
 #include "DecimalText.h"
 #include "FieldText.h"
 #include "OracleDriver.h"
-#include "PlainNumber.h"
 #include "ValueConversion.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <charconv>
 
 QtCursorRows::QtCursorRows(DbConnection &connection, std::unique_ptr<QSqlQuery> cursor, std::vector<FieldType> types,
                            std::vector<bool> exactDouble)
@@ -116,27 +115,11 @@ bool QtCursorRows::appendRawText(int column, QString &out, const FormatSettings 
     if (raw == Raw::Text) {
         if (type != FieldType::String && type != FieldType::Memo)
             return false;
-        const QByteArrayView text(bytes, length);
-        if (text.isEmpty())
-            return true; // '' is NULL
-        bool ascii = true;
-        for (const char c : text)
-            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-        if (ascii)
-            out += QLatin1String(bytes, length);
-        else
-            out += QString::fromUtf8(bytes, length);
+        ClientText::appendUtf8(out, bytes, length); // '' is NULL: nothing
         return true;
     }
-    if (isIntegerType(type)) {
-        qint64 v = 0;
-        if (!readInteger(bytes, length, v))
-            return false;
-        char digits[24];
-        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v);
-        out += QLatin1String(digits, r.ptr - digits);
-        return true;
-    }
+    if (isIntegerType(type))
+        return ClientText::appendInteger(out, bytes, length);
     // A number's digits as they are, as for an exact Double below.
     if (type == FieldType::Decimal || (type == FieldType::Double && m_exactDouble[size_t(column)]))
         return appendDecimalText(out, bytes, length, settings.decimalSeparator);

@@ -513,6 +513,19 @@ static int loadModule(const wchar_t *modulePath, struct Module *m)
     return m->dbSync && m->setEmpresa && m->showConsole && m->libExit && m->lastError && m->lastErrorWide;
 }
 
+/* The modal console from the host's window in front, its timer closing it (closeModalConsole). */
+static void showModalConsoleClosedByTimer(const struct Module *m, const char *what)
+{
+    SetForegroundWindow(g_hostWindow);
+    g_libExit = m->libExit;
+    g_dbSync = m->dbSync;
+    g_lastErrorWide = m->lastErrorWide;
+    SetTimer(g_hostWindow, 1, 200, closeModalConsole);
+    m->showConsole(0, 1);
+    checkNoError(m->lastError, what);
+    KillTimer(g_hostWindow, 1);
+}
+
 /* A loader whose module is not beside it: clear errors, nothing else. */
 static int missingModule(const wchar_t *modulePath)
 {
@@ -572,14 +585,7 @@ static int oracleThroughDouble(const wchar_t *modulePath, const char *block, dou
     checkNoError(m.lastError, "DBSyncXE with the ORACLE driver, through the client double");
     m.setEmpresa(company);
     checkNoError(m.lastError, "SetEmpresa");
-    SetForegroundWindow(g_hostWindow);
-    g_libExit = m.libExit;
-    g_dbSync = m.dbSync;
-    g_lastErrorWide = m.lastErrorWide;
-    SetTimer(g_hostWindow, 1, 200, closeModalConsole);
-    m.showConsole(0, 1);
-    checkNoError(m.lastError, "Ex_F_IntegracaoNeoGridReridedi modal, its companies from the double");
-    KillTimer(g_hostWindow, 1);
+    showModalConsoleClosedByTimer(&m, "Ex_F_IntegracaoNeoGridReridedi modal, its companies from the double");
     m.libExit();
     checkNoError(m.lastError, "LibExit");
     check(FreeLibrary(m.library), "FreeLibrary");
@@ -761,17 +767,10 @@ int main(void)
                 check(g_seenInsideQt > 0, "the host's window was called from inside Qt's windows (their guard observed)");
             }
 
-            SetForegroundWindow(g_hostWindow);
-            g_libExit = m.libExit;
-            g_dbSync = m.dbSync;
-            g_lastErrorWide = m.lastErrorWide;
-            SetTimer(g_hostWindow, 1, 200, closeModalConsole);
-            m.showConsole(0, 1);
-            checkNoError(m.lastError, "Ex_F_IntegracaoNeoGridReridedi modal, closed by the host's timer");
+            showModalConsoleClosedByTimer(&m, "Ex_F_IntegracaoNeoGridReridedi modal, closed by the host's timer");
             check(IsWindowEnabled(g_hostWindow), "the host's window is enabled again once the modal console closed");
             check(IsWindowEnabled(g_otherWindow), "the host's other window is enabled again");
             check(GetForegroundWindow() == g_hostWindow, "the host's window is active again");
-            KillTimer(g_hostWindow, 1);
 
             /* WM_QUIT inside the module's loop: the console closes and the quit reaches the host's loop. */
             SetForegroundWindow(g_hostWindow);
