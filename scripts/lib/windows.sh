@@ -300,11 +300,24 @@ SQL
     echo 'int neogrid_absent(void); int neogrid_needs(void) { return neogrid_absent(); }' \
         | "$gcc" -shared -x c - -o "$build/oci-dependent.dll" -L"$build" -lneogrid_absent
     rm -f "$build/neogrid_absent.dll"
-    local status=0
-    LC_ALL=$USER_LOCALE NEOGRID_EXPECTED_REGION=pt-BR WINEPATH="$(wine_path "$qt/bin")" NEOGRID_TEST_TEMPLATE=telka_template \
-    NEOGRID_OTHER_ARCH_OCI="$(wine_path "$build/oci-$other.dll")" NEOGRID_DEPENDENT_OCI="$(wine_path "$build/oci-dependent.dll")" \
-    PGHOST=127.0.0.1 PGPASSWORD="$admin_password" \
-        ctest --test-dir "$build" --output-on-failure --timeout 600 || status=$?
+    local status=0 suites_log="$build/suites.log"
+    suites() {
+        LC_ALL=$USER_LOCALE NEOGRID_EXPECTED_REGION=pt-BR WINEPATH="$(wine_path "$qt/bin")" NEOGRID_TEST_TEMPLATE=telka_template \
+        NEOGRID_OTHER_ARCH_OCI="$(wine_path "$build/oci-$other.dll")" NEOGRID_DEPENDENT_OCI="$(wine_path "$build/oci-dependent.dll")" \
+        PGHOST=127.0.0.1 PGPASSWORD="$admin_password" \
+            ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"
+    }
+    suites 2>&1 | tee "$suites_log" || status=$?
+    # Under the emulation of the 32-bit processor, Wine now and then reports a
+    # valid instruction as illegal (0xc000001d at the entry of Qt's
+    # QAbstractButton::click, a plain mov, seen twice in the end-to-end
+    # suite). The failed suites run once more; a real illegal instruction
+    # fails again.
+    if [ "$status" -ne 0 ] && [ "$arch" = i686 ] && grep -q 'Exception code *: 0xc000001d' "$suites_log"; then
+        log "WARNING $arch: an illegal instruction reported under emulation; the failed suites run once more"
+        status=0
+        suites --rerun-failed || status=$?
+    fi
     wine_setenv QT_QPA_PLATFORM ""
     wine_setenv QT_FORCE_STDERR_LOGGING ""
     [ "$status" -eq 0 ] || die "$arch: suites failed under Wine"
@@ -320,9 +333,19 @@ SQL
     psql -q -X -v ON_ERROR_STOP=1 -d telka -v dir="$(wine_path "$manual")\\" >/dev/null \
         <<<"update telka_fis.empresa set integracao_neogrid_caminho = :'dir' where codigo_empresa = 1"
     before=$(psql -X -At -d telka -c "select count(*) from telka_ven.historico_neogrid where codigo_empresa = 1")
-    (cd "$build/host" && env -u WINEPATH -u QT_PLUGIN_PATH -u QT_QPA_PLATFORM LC_ALL=$USER_LOCALE NEOGRID_DRIVER=QPSQL \
+    # Qt's variables in the ERP's environment, left by another Qt program:
+    # the module uses its own platform and plugins whatever they say.
+    wine_setenv QT_QPA_PLATFORM bogus
+    wine_setenv QT_QPA_PLATFORM_PLUGIN_PATH 'C:\nowhere'
+    wine_setenv QT_PLUGIN_PATH 'C:\nowhere'
+    local host_status=0
+    (cd "$build/host" && env -u WINEPATH LC_ALL=$USER_LOCALE NEOGRID_DRIVER=QPSQL \
         NEOGRID_MANUAL_RUN=1 timeout 300 "$runner" neogrid-test-host.exe "$(wine_path "$build/package/neogrid_reridedi.dll")" \
-        "postgresql://127.0.0.1:$PGPORT/telka" "$NEOGRID_TEST_USER" 3) || die "$arch: the test host failed"
+        "postgresql://127.0.0.1:$PGPORT/telka" "$NEOGRID_TEST_USER" 3) || host_status=$?
+    wine_setenv QT_QPA_PLATFORM ""
+    wine_setenv QT_QPA_PLATFORM_PLUGIN_PATH ""
+    wine_setenv QT_PLUGIN_PATH ""
+    [ "$host_status" -eq 0 ] || die "$arch: the test host failed"
     [ "$(ls "$manual" | wc -l)" -eq 5 ] || die "$arch: the manual run did not write five files: $(ls "$manual")"
     local history
     history=$(psql -X -At -d telka -c "select automatico || ' ' || coalesce(mensagem_integracao, 'ok')
@@ -338,6 +361,24 @@ SQL
     (cd "$build/host" && env -u WINEPATH timeout 120 "$runner" neogrid-test-host.exe \
         "$(wine_path "$build/incomplete-package/neogrid_reridedi.dll")" --missing-module) \
         || die "$arch: the missing module was not reported as it should be"
+
+    log "$arch test host: a package without Qt's platform plugin reports it, and the host goes on"
+    rm -rf "$build/no-platform-package" && cp -r "$build/package" "$build/no-platform-package"
+    rm -rf "$build/no-platform-package/plugins/platforms"
+    (cd "$build/host" && env -u WINEPATH LC_ALL=$USER_LOCALE NEOGRID_DRIVER=QPSQL \
+        timeout 300 "$runner" neogrid-test-host.exe "$(wine_path "$build/no-platform-package/neogrid_reridedi.dll")" \
+        "postgresql://127.0.0.1:$PGPORT/telka" "$NEOGRID_TEST_USER" 3 --no-platform-plugin) \
+        || die "$arch: the missing platform plugin was not reported as it should be"
+
+    log "$arch test host: DLLs of the package's names already loaded from elsewhere are refused"
+    local decoy
+    rm -rf "$build/decoy" && mkdir -p "$build/decoy"
+    for decoy in libstdc++-6.dll Qt6Core.dll; do
+        echo 'int neogrid_decoy;' | "$gcc" -shared -x c - -o "$build/decoy/$decoy"
+        (cd "$build/host" && env -u WINEPATH timeout 120 "$runner" neogrid-test-host.exe \
+            "$(wine_path "$build/package/neogrid_reridedi.dll")" --decoy "$(wine_path "$build/decoy/$decoy")") \
+            || die "$arch: a foreign $decoy loaded first was not refused as it should be"
+    done
 
     log "$arch test host: a C++ exception thrown in each entry from Windows ends there"
     rm -rf "$build/faults-package" && cp -r "$build/package" "$build/faults-package"
@@ -399,13 +440,8 @@ pascal_host_check() {
     ppcx64 -Twin64 -Mdelphi -Fu"$FPC_UNITS" -Fi"$dir" -FE"$dir" -o"$dir/neogrid-pascal-host.exe" \
         "$ROOT/tests/windows/pascal_host.pas" >"$dir/compile.log" 2>&1 \
         || { cat "$dir/compile.log" >&2; die "the Pascal declarations do not compile"; }
-    # No box for the failed call: nobody would answer it here.
-    wine_setenv QT_QPA_PLATFORM offscreen
-    local status=0
     (cd "$dir" && env -u WINEPATH LC_ALL=$USER_LOCALE NEOGRID_DRIVER=QPSQL timeout 120 "$(win_runner x86_64)" neogrid-pascal-host.exe \
-        "$(wine_path "$build/package")" "postgresql://127.0.0.1:1/telka") || status=$?
-    wine_setenv QT_QPA_PLATFORM ""
-    [ "$status" -eq 0 ] || die "x86_64: the Pascal host failed"
+        "$(wine_path "$build/package")" "postgresql://127.0.0.1:1/telka") || die "x86_64: the Pascal host failed"
 }
 
 # The command-line tool under Wine: the Linux tool's bytes, drive-letter

@@ -18,36 +18,45 @@
 
 namespace {
 
-// The host calls in while a console of the module runs its loop (a timer of
-// the host's, a second ERP window): the call is refused, so that nothing the
-// loop runs on is freed or replaced under it.
-void refuseWhileAConsoleRuns(const char *exportName)
+// The host calls in while a loop of the module's runs (a console or a dialog
+// of the module's is open, and a timer of the host's fires): the call is
+// refused, so that nothing the loop runs on is freed or replaced under it.
+bool moduleLoopRuns()
 {
-    if (ConsoleLauncher::runsALoop()) {
+    return ConsoleLauncher::runsALoop() || HostPlatform::insideModuleLoop();
+}
+
+void refuseInsideAModuleLoop(bool busy, const char *exportName)
+{
+    if (busy) {
         throw ModuleError(QStringLiteral("O módulo está ocupado: o Console Integração NeoGrid - Reridedi está aberto. "
                                          "Feche o console antes de chamar %1.")
                               .arg(QLatin1String(exportName)));
     }
 }
 
-// The error box of a failed call, except for one refused while a console
-// runs: that call came from the host's code, not from the user at the console.
-void showFailure()
+// The error box of a failed call, except for one refused as busy: that call
+// came from the host's code, not from the user at the console.
+void showFailure(bool busy)
 {
-    if (!ConsoleLauncher::runsALoop())
+    if (!busy)
         FailureBox::showLastError();
 }
 
 // An export's frame: the host's floating-point words kept, and nothing leaves
 // as a C++ exception (on 32-bit Windows it could not unwind through the
 // host's frames and would end the ERP), whatever fails outside the guard.
+// The body learns whether a loop of the module's runs beneath the call.
 template <typename Body>
 void exportCall(Body &&body) noexcept
 {
     FloatingPointGuard words;
     try {
         InjectedFaults::at(InjectedFaults::Entry::Export);
-        body();
+        const bool busy = moduleLoopRuns();
+        // From here to the end of the error box, the module's own code runs.
+        const HostPlatform::ModuleCall inModule;
+        body(busy);
     } catch (const std::exception &e) {
         ModuleState::recordFailure(&e);
     } catch (...) {
@@ -65,10 +74,10 @@ void exportCall(Body &&body) noexcept
 
 NEOGRID_EXPORT void NEOGRID_CALL DBSyncXE(int32_t, int32_t, const char *parameters)
 {
-    exportCall([parameters] {
-        ModuleState::guard([parameters] {
-            refuseWhileAConsoleRuns("DBSyncXE");
-            const ParameterBlock block = ParameterBlock::parse(QByteArray(parameters ? parameters : ""));
+    exportCall([parameters](bool busy) {
+        ModuleState::guard([parameters, busy] {
+            refuseInsideAModuleLoop(busy, "DBSyncXE");
+            const ParameterBlock block = ParameterBlock::parseText(HostPlatform::fromHostText(parameters));
             DbConnection &connection = Global_Library->DBXConnection();
             block.applyTo(connection);
             // Other parameters than those it is open with: connect again with them.
@@ -76,40 +85,41 @@ NEOGRID_EXPORT void NEOGRID_CALL DBSyncXE(int32_t, int32_t, const char *paramete
                 connection.close();
             connection.open();
         });
-        showFailure();
+        showFailure(busy);
     });
 }
 
 NEOGRID_EXPORT void NEOGRID_CALL SetEmpresa(double codigo_empresa)
 {
-    exportCall([codigo_empresa] {
-        ModuleState::guard([codigo_empresa] {
-            refuseWhileAConsoleRuns("SetEmpresa");
+    exportCall([codigo_empresa](bool busy) {
+        ModuleState::guard([codigo_empresa, busy] {
+            refuseInsideAModuleLoop(busy, "SetEmpresa");
             Global_Library->SetEmpresa(codigo_empresa);
         });
-        showFailure();
+        showFailure(busy);
     });
 }
 
-NEOGRID_EXPORT void NEOGRID_CALL Ex_F_IntegracaoNeoGridReridedi(int32_t, unsigned char modal)
+NEOGRID_EXPORT void NEOGRID_CALL Ex_F_IntegracaoNeoGridReridedi(int32_t hostWindow, unsigned char modal)
 {
-    exportCall([modal] {
-        ModuleState::guard([modal] {
-            refuseWhileAConsoleRuns("Ex_F_IntegracaoNeoGridReridedi");
+    exportCall([hostWindow, modal](bool busy) {
+        ModuleState::guard([hostWindow, modal, busy] {
+            refuseInsideAModuleLoop(busy, "Ex_F_IntegracaoNeoGridReridedi");
+            HostPlatform::noteHostWindow(hostWindow);
             const bool ownLoop = HostPlatform::modelessConsoleNeedsOwnLoop(ModuleState::ownsApplication());
-            ConsoleLauncher::show(Global_Library->DBXConnection(), modal != 0, !ownLoop, HostPlatform::consoleHost());
+            ConsoleLauncher::show(Global_Library->DBXConnection(), modal != 0, !ownLoop);
         });
-        showFailure();
+        showFailure(busy);
     });
 }
 
 NEOGRID_EXPORT void NEOGRID_CALL LibExit(void)
 {
     // No box: the host is closing, and nothing may wait on a user while it unloads.
-    exportCall([] {
+    exportCall([](bool busy) {
         ModuleState::guard(
-            [] {
-                refuseWhileAConsoleRuns("LibExit");
+            [busy] {
+                refuseInsideAModuleLoop(busy, "LibExit");
                 ModuleState::exit();
             },
             ModuleState::StartUp::No);

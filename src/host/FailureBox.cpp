@@ -1,10 +1,13 @@
 #include "FailureBox.h"
 
+#include "HostPlatform.h"
 #include "ModuleState.h"
 #include "Notices.h"
 #include "ScreenSupport.h"
 
 #include <QApplication>
+
+#include <string>
 
 namespace FailureBox {
 
@@ -19,13 +22,28 @@ bool userCanSeeWindows()
 void showLastError()
 {
     const char *message = ModuleState::lastError();
-    if (!message || !userCanSeeWindows())
+    if (!message)
         return;
-    // The box is the user's; whatever happens in it leaves the recorded message as it is.
+    if (!QCoreApplication::instance()) {
+        // Start-up failed before the module's Qt application existed.
+        const std::string failure = message;
+        try {
+            HostPlatform::showErrorWithoutQt(QString::fromStdString(failure));
+        } catch (...) {
+        }
+        ModuleState::recordMessage(failure.c_str());
+        return;
+    }
+    if (!userCanSeeWindows())
+        return;
+    // The box is the user's; whatever happens in it (a call of the host's
+    // refused meanwhile) leaves the call's message as it was.
+    const std::string failure = message;
     try {
-        ScreenSupport::notices().show(Notices::Kind::Error, QString::fromUtf8(message), Notices::Buttons::Ok);
+        ScreenSupport::notices().show(Notices::Kind::Error, QString::fromStdString(failure), Notices::Buttons::Ok);
     } catch (...) {
     }
+    ModuleState::recordMessage(failure.c_str());
 }
 
 } // namespace FailureBox

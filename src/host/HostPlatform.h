@@ -3,22 +3,35 @@
 #include <QByteArray>
 #include <QString>
 
-namespace ConsoleLauncher {
-class ConsoleHost;
-}
+#include <cstdint>
 
 // What the host's platform decides about the module's start-up and its
 // windows. One implementation per platform: HostPlatform_win.cpp for the
 // Windows ERP, HostPlatform_posix.cpp for Linux hosts.
 namespace HostPlatform {
 
+/// The arguments of the module's own Qt application: static storage, which
+/// the application keeps (and rearranges) while it lives.
+struct ApplicationArguments {
+    int *argc;
+    char **argv;
+};
+
 /// Before the module creates a Qt application of its own (the host runs no
-/// Qt): the attributes and plugin folders such an application needs.
-void prepareOwnApplication();
+/// Qt): the attributes and plugin folders such an application needs, and its
+/// arguments. On Windows the platform plugin is checked first: Qt would end
+/// the host's process without one it can load; throws a ModuleError naming
+/// what is missing instead.
+ApplicationArguments prepareOwnApplication();
 
 /// A message as the host reads a PAnsiChar: the ANSI code page on Windows
 /// (characters it lacks become '?'), UTF-8 elsewhere.
 QByteArray hostText(const QString &message);
+
+/// A PAnsiChar from the host, read as NeoGridLastError's text is written:
+/// the ANSI code page on Windows (UTF-8 where Windows makes it the ANSI code
+/// page); Windows-1252, the code page of the ERP's Brazilian workstations, elsewhere.
+QString fromHostText(const char *text);
 
 /// Where Qt's own translations lie for the module's application: Qt's
 /// folder on Linux, the module's "translations" folder in the Windows package.
@@ -51,10 +64,20 @@ public:
 void guardHostLoopCalls();
 void unguardHostLoopCalls();
 
-/// Places the consoles among the host's own windows: on Windows a console
-/// belongs to the host's active window (a modal one disables it until it
-/// closes, as a modal form of the host's would); nullptr where there is
-/// nothing to do.
-ConsoleLauncher::ConsoleHost *consoleHost();
+/// Shows an error where the module has no Qt application to show it in (it
+/// could not start one): a box of Windows' own; nothing elsewhere. While it
+/// is open the host's calls are refused as inside a loop of the module's.
+void showErrorWithoutQt(const QString &message);
+
+/// Whether a loop of the module's runs under the call now beginning (the
+/// host called in from its timer while a console or a dialog of the module's
+/// is open): such a call is refused, so that nothing that loop runs on is
+/// freed or replaced under it.
+bool insideModuleLoop();
+
+/// The 32-bit value the host hands to the show export: on Windows the owner
+/// of the module's windows when the host has no active window, if it is a
+/// window of the calling thread (a VCL host's application window); ignored otherwise.
+void noteHostWindow(std::int32_t window);
 
 } // namespace HostPlatform

@@ -1,24 +1,37 @@
 #include "HostPlatform.h"
 
+#include "AnsiCodePage.h"
 #include "ConsoleLauncher.h"
 
+#include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QWindow>
 #include <QtGlobal>
 
 namespace HostPlatform {
 
-void prepareOwnApplication()
+ApplicationArguments prepareOwnApplication()
 {
     // Without a display the screens go offscreen instead of failing to start.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    static int argc;
+    static char name[] = "neogrid";
+    static char *argv[] = {name, nullptr};
+    argc = 1;
+    return {&argc, argv};
 }
 
 QByteArray hostText(const QString &message)
 {
     return message.toUtf8();
+}
+
+QString fromHostText(const char *text)
+{
+    return AnsiCodePage::decode(QByteArray(text ? text : ""));
 }
 
 QString qtTranslationsFolder()
@@ -38,11 +51,17 @@ ModuleCall::~ModuleCall() = default;
 void guardHostLoopCalls() {}
 void unguardHostLoopCalls() {}
 
-// A Linux host's windows are Qt's own (or none): Qt places the console.
-ConsoleLauncher::ConsoleHost *consoleHost()
+// A Linux host's windows are Qt's own (or none): Qt places the module's
+// windows, and a modal one blocks the host's; its loop is Qt's.
+bool insideModuleLoop()
 {
-    return nullptr;
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && QGuiApplication::modalWindow();
 }
+
+void noteHostWindow(std::int32_t) {}
+
+// No windows without Qt on Linux: the message stays for the host's call.
+void showErrorWithoutQt(const QString &) {}
 
 } // namespace HostPlatform
 

@@ -1,20 +1,18 @@
 #include "HostPlatform.h"
 
-#include "ConsoleHost.h"
 #include "FloatingPointWords.h"
 #include "InjectedFaults.h"
+#include "ModuleError.h"
+#include "ModuleLoops_win.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
-#include <QWidget>
 
 #include <windows.h>
 
-#include <algorithm>
-#include <cwchar>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace HostPlatform {
@@ -76,6 +74,10 @@ LRESULT CALLBACK guardedProcedure(HWND window, UINT message, WPARAM wParam, LPAR
     try {
         const ModuleCall inModule;
         InjectedFaults::at(InjectedFaults::Entry::WindowProcedure);
+        if (message == WM_WINDOWPOSCHANGING)
+            ModuleLoops::positionChanging(window, *reinterpret_cast<const WINDOWPOS *>(lParam));
+        else if (message == WM_DESTROY)
+            ModuleLoops::destroying(window);
         result = CallWindowProcW(original, window, message, wParam, lParam);
     } catch (...) {
         // The message is lost; the host goes on.
@@ -83,16 +85,6 @@ LRESULT CALLBACK guardedProcedure(HWND window, UINT message, WPARAM wParam, LPAR
     if (message == WM_NCDESTROY)
         forget(window);
     return result;
-}
-
-// Qt's window classes ("Qt640QWindowIcon", ...) and its event dispatcher's
-// message-only window ("QEventDispatcherWin32_Internal_Widget...").
-bool isQtWindow(HWND window)
-{
-    wchar_t name[96] = {};
-    if (GetClassNameW(window, name, 96) == 0)
-        return false;
-    return std::wcsncmp(name, L"Qt", 2) == 0 || std::wcsncmp(name, L"QEventDispatcherWin32", 21) == 0;
 }
 
 // Sees each window created on the thread before its first message: Qt's,
@@ -104,7 +96,7 @@ LRESULT CALLBACK creationHook(int code, WPARAM wParam, LPARAM lParam)
         const HWND window = reinterpret_cast<HWND>(wParam);
         try {
             InjectedFaults::at(InjectedFaults::Entry::CreationHook);
-            if ((isQtWindow(window) || g_moduleCalls > 0) && !originalProcedure(window)) {
+            if ((ModuleLoops::isQtWindow(window) || g_moduleCalls > 0) && !originalProcedure(window)) {
                 const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
                 if (current && current != guardedProcedure) {
                     g_windows.push_back({window, current});
@@ -121,24 +113,6 @@ LRESULT CALLBACK creationHook(int code, WPARAM wParam, LPARAM lParam)
 bool isKeyboardMessage(UINT message)
 {
     return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || message == WM_UNICHAR;
-}
-
-// The ERP closing while a modal console runs: its WM_QUIT would be taken by
-// Qt's loop, and the ERP would go on without a window. It is taken out of
-// the module's loop, the module's windows close, and the quit is posted again
-// for the host once the console has closed.
-bool g_watchingQuit = false; // while a modal console runs its loop
-bool g_quitSeen = false;
-WPARAM g_quitCode = 0;
-
-void takeQuit(MSG *message)
-{
-    if (!g_quitSeen) {
-        g_quitSeen = true;
-        g_quitCode = message->wParam;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QApplication::closeAllWindows(); }, Qt::QueuedConnection);
-    }
-    message->message = WM_NULL;
 }
 
 // Keys typed on a window of the module's, taken from the host's loop as it
@@ -168,10 +142,13 @@ LRESULT CALLBACK messageHook(int code, WPARAM wParam, LPARAM lParam)
         try {
             InjectedFaults::at(InjectedFaults::Entry::MessageHook);
             if (message->message == WM_QUIT) {
-                if (g_watchingQuit)
-                    takeQuit(message);
+                // The ERP closing while a loop of the module's runs: that loop
+                // would take it, and the ERP would go on without a window.
+                if (g_moduleCalls > 0)
+                    ModuleLoops::takeQuit(message);
             } else if (g_moduleCalls == 0 && isKeyboardMessage(message->message) && message->hwnd
-                       && (isQtWindow(message->hwnd) || isQtWindow(GetAncestor(message->hwnd, GA_ROOT)))) {
+                       && (ModuleLoops::isQtWindow(message->hwnd)
+                           || ModuleLoops::isQtWindow(GetAncestor(message->hwnd, GA_ROOT)))) {
                 handKeyToModule(message);
             }
         } catch (...) {
@@ -181,164 +158,106 @@ LRESULT CALLBACK messageHook(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(g_messageHook, code, wParam, lParam);
 }
 
-// A window of the host's, not one of Qt's: those Qt places itself.
-HWND hostWindow(HWND window)
+} // namespace
+
+namespace {
+
+[[noreturn]] void platformPluginFails(const QString &plugin, DWORD code)
 {
-    return window && !isQtWindow(window) ? window : nullptr;
+    QString reason;
+    if (code == ERROR_BAD_EXE_FORMAT)
+        reason = QStringLiteral(": é de outra arquitetura (32 ou 64 bits) que a do sistema");
+    else if (code == ERROR_ACCESS_DENIED)
+        reason = QStringLiteral(": o acesso foi negado (um antivírus pode tê-lo bloqueado)");
+    else if (code == ERROR_MOD_NOT_FOUND)
+        reason = QStringLiteral(": falta uma DLL de que ele precisa");
+    throw ModuleError(QStringLiteral("Não foi possível carregar o plugin de plataforma do Qt %1 (erro %2 do Windows)%3. "
+                                     "Reinstale o pacote do módulo NeoGrid.")
+                          .arg(QDir::toNativeSeparators(plugin))
+                          .arg(code)
+                          .arg(reason));
 }
 
-BOOL CALLBACK collectEnabledHostWindow(HWND window, LPARAM list)
+// Qt ends the process (qFatal, a fail-fast exception no handler of the
+// ERP's sees) when its platform plugin is missing or cannot load: the
+// module's own one is loaded first, as Qt will load it, and a failure is
+// an error of the module's.
+void checkPlatformPlugin(const QString &plugin)
 {
-    if (IsWindowVisible(window) && IsWindowEnabled(window) && !isQtWindow(window))
-        reinterpret_cast<std::vector<HWND> *>(list)->push_back(window);
-    return TRUE;
-}
-
-// The host's visible, enabled top-level windows of this thread: a modal
-// console disables them all while it runs, as a modal form of the host's does.
-std::vector<HWND> enabledHostWindows()
-{
-    std::vector<HWND> windows;
-    EnumThreadWindows(GetCurrentThreadId(), collectEnabledHostWindow, reinterpret_cast<LPARAM>(&windows));
-    return windows;
-}
-
-void enableAll(const std::vector<HWND> &windows, BOOL enable)
-{
-    for (const HWND w : windows) {
-        if (IsWindow(w))
-            EnableWindow(w, enable);
+    const std::wstring path = QDir::toNativeSeparators(plugin).toStdWString();
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        throw ModuleError(QStringLiteral("O plugin de plataforma do Qt não foi encontrado: %1. Reinstale o pacote do "
+                                         "módulo NeoGrid com a sua pasta plugins\\platforms.")
+                              .arg(QDir::toNativeSeparators(plugin)));
     }
+    // Its imports (Qt's DLLs) are the module's, already loaded.
+    const HMODULE loaded = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    if (!loaded)
+        platformPluginFails(plugin, GetLastError());
+    FreeLibrary(loaded);
 }
 
-// Enables the host's windows again before the modal console hides (a dialog
-// hides inside its close event): were the owner still disabled then, Windows
-// would activate another program's window. A console that refuses to close
-// disables them again.
-class OwnerReleaser : public QObject
+// A path as Qt reads an argument on Windows (the ANSI code page); its short
+// form when a character lies outside that code page; empty when neither fits.
+QByteArray argumentPath(const QString &path)
 {
-public:
-    OwnerReleaser(QWidget *console, std::vector<HWND> disabled)
-        : QObject(console), m_disabled(std::move(disabled))
-    {
-        enableAll(m_disabled, FALSE);
-        console->installEventFilter(this);
-    }
-
-    void finish()
-    {
-        enableAll(m_disabled, TRUE);
-        m_disabled.clear();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::Close || m_disabled.empty())
+    auto ansi = [](const std::wstring &wide, QByteArray *text) {
+        BOOL lossy = FALSE;
+        const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, nullptr, 0, nullptr, &lossy);
+        if (size <= 0 || lossy)
             return false;
-        enableAll(m_disabled, TRUE);
-        watched->removeEventFilter(this);
-        QCoreApplication::sendEvent(watched, event);
-        if (!event->isAccepted()) {
-            enableAll(m_disabled, FALSE);
-            watched->installEventFilter(this);
-        }
+        text->resize(size);
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, text->data(), size, nullptr, nullptr);
+        text->chop(1); // the terminating zero
         return true;
-    }
-
-private:
-    std::vector<HWND> m_disabled;
-};
-
-// Gives a console its owner once it is on screen: Qt sets a window's owner
-// from its transient parent each time it shows it, and a window of the
-// host's is none Qt knows.
-class OwnerSetter : public QObject
-{
-public:
-    OwnerSetter(QWidget *console, HWND owner) : QObject(console), m_owner(owner) { console->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show) {
-            auto *console = static_cast<QWidget *>(watched);
-            const HWND owner = m_owner;
-            QMetaObject::invokeMethod(
-                console,
-                [console, owner] {
-                    if (IsWindow(owner))
-                        SetWindowLongPtrW(reinterpret_cast<HWND>(console->winId()), GWLP_HWNDPARENT,
-                                          reinterpret_cast<LONG_PTR>(owner));
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    HWND m_owner;
-};
-
-class WindowsConsoleHost : public ConsoleLauncher::ConsoleHost
-{
-public:
-    void attach(QWidget *console, bool modal) override
-    {
-        if (modal) {
-            g_quitSeen = false;
-            g_watchingQuit = true;
-        }
-        const HWND active = hostWindow(GetActiveWindow());
-        // An owned window stays in front of its owner and goes with it: a
-        // modeless console belongs to the host's top window, so that a dialog
-        // of the host's that closes later does not take it along.
-        const HWND owner = modal ? active : hostWindow(active ? GetAncestor(active, GA_ROOTOWNER) : nullptr);
-        if (!owner)
-            return;
-        new OwnerSetter(console, owner);
-        if (modal) {
-            std::vector<HWND> disabled = enabledHostWindows();
-            if (std::find(disabled.begin(), disabled.end(), owner) == disabled.end() && IsWindowEnabled(owner))
-                disabled.push_back(owner);
-            m_releaser = new OwnerReleaser(console, std::move(disabled));
-        }
-    }
-
-    void detach(QWidget *) override
-    {
-        if (m_releaser)
-            m_releaser->finish();
-        m_releaser = nullptr; // goes with the console, its parent
-        g_watchingQuit = false;
-        if (g_quitSeen) {
-            g_quitSeen = false;
-            PostQuitMessage(int(g_quitCode));
-        }
-    }
-
-private:
-    OwnerReleaser *m_releaser = nullptr; // while a modal console runs its loop
-};
+    };
+    const std::wstring wide = QDir::toNativeSeparators(path).toStdWString();
+    QByteArray text;
+    if (ansi(wide, &text))
+        return text;
+    std::vector<wchar_t> shortPath(32768);
+    const DWORD length = GetShortPathNameW(wide.c_str(), shortPath.data(), DWORD(shortPath.size()));
+    if (length > 0 && length < shortPath.size() && ansi(std::wstring(shortPath.data(), length), &text))
+        return text;
+    return QByteArray();
+}
 
 } // namespace
 
-ConsoleLauncher::ConsoleHost *consoleHost()
-{
-    static WindowsConsoleHost host;
-    return &host;
-}
-
-void prepareOwnApplication()
+ApplicationArguments prepareOwnApplication()
 {
     // A guest in the host's process: the platform plugin must not set the
     // process's DPI awareness.
     QCoreApplication::setAttribute(Qt::AA_PluginApplication);
     // Qt looks for its plugins beside the host's program (and a qt.conf
-    // there); the module's lie in its own folder.
-    const QString plugins = moduleFolder() + QStringLiteral("/plugins");
-    if (QFileInfo(plugins).isDir())
-        QCoreApplication::setLibraryPaths({QDir::cleanPath(plugins)});
+    // there), and in the folders of the ERP's environment; the module's lie in
+    // its own folder, and only those are used.
+    const QString plugins = QDir::cleanPath(moduleFolder() + QStringLiteral("/plugins"));
+    const QString platforms = plugins + QStringLiteral("/platforms");
+    checkPlatformPlugin(platforms + QStringLiteral("/qwindows.dll"));
+    QCoreApplication::setLibraryPaths({plugins});
+
+    // The arguments win over the ERP's QT_QPA_PLATFORM and
+    // QT_QPA_PLATFORM_PLUGIN_PATH. Title bars light, as the ERP's own forms.
+    static QByteArray pluginPath;
+    static char name[] = "neogrid";
+    static char platformOption[] = "-platform";
+    static char platform[] = "windows:darkmode=0";
+    static char pathOption[] = "-platformpluginpath";
+    static char *argv[6];
+    static int argc;
+    pluginPath = argumentPath(platforms);
+    argc = 0;
+    argv[argc++] = name;
+    argv[argc++] = platformOption;
+    argv[argc++] = platform;
+    if (!pluginPath.isEmpty()) {
+        argv[argc++] = pathOption;
+        argv[argc++] = pluginPath.data();
+    }
+    argv[argc] = nullptr;
+    return {&argc, argv};
 }
 
 QByteArray hostText(const QString &message)
@@ -349,6 +268,18 @@ QByteArray hostText(const QString &message)
     if (size > 0)
         WideCharToMultiByte(CP_ACP, 0, wide, int(message.size()), text.data(), size, "?", nullptr);
     return text;
+}
+
+QString fromHostText(const char *text)
+{
+    if (!text || !*text)
+        return QString();
+    const int size = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (size <= 1)
+        return QString();
+    std::wstring wide(size_t(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), size);
+    return QString::fromWCharArray(wide.c_str(), size - 1);
 }
 
 QString qtTranslationsFolder()
@@ -368,7 +299,24 @@ ModuleCall::ModuleCall()
 
 ModuleCall::~ModuleCall()
 {
-    --g_moduleCalls;
+    if (--g_moduleCalls == 0)
+        ModuleLoops::moduleCodeReturned();
+}
+
+bool insideModuleLoop()
+{
+    return g_moduleCalls > 0 || ModuleLoops::modalWindowShown();
+}
+
+void showErrorWithoutQt(const QString &message)
+{
+    const ModuleCall inModule;
+    ModuleLoops::showErrorBox(L"Console Integra\u00e7\u00e3o NeoGrid - Reridedi", reinterpret_cast<const wchar_t *>(message.utf16()));
+}
+
+void noteHostWindow(std::int32_t window)
+{
+    ModuleLoops::setHostWindowHint(reinterpret_cast<HWND>(static_cast<std::intptr_t>(window)));
 }
 
 void guardHostLoopCalls()
@@ -397,6 +345,7 @@ void unguardHostLoopCalls()
             SetWindowLongPtrW(w.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(w.original));
     }
     g_windows.clear();
+    ModuleLoops::reset();
 }
 
 } // namespace HostPlatform

@@ -79,10 +79,6 @@ QByteArray g_lastErrorForHost;
 QString g_lastErrorWide;
 bool g_hasError = false;
 
-int g_argc = 1;
-char g_argv0[] = "neogrid";
-char *g_argv[] = {g_argv0, nullptr};
-
 // With no memory left for a message, the error is still reported: in fixed
 // words (plain ASCII for the host, whatever its code page).
 const char kFixedMessage[] = "Erro desconhecido no módulo NeoGrid.";
@@ -116,8 +112,8 @@ void startUp()
     // one; otherwise one of our own.
     if (!QCoreApplication::instance()) {
         HostPlatform::guardHostLoopCalls(); // before Qt creates its first window
-        HostPlatform::prepareOwnApplication();
-        objects.ownApplication = std::make_unique<ModuleApplication>(g_argc, g_argv);
+        const HostPlatform::ApplicationArguments arguments = HostPlatform::prepareOwnApplication();
+        objects.ownApplication = std::make_unique<ModuleApplication>(*arguments.argc, arguments.argv);
         // The host decides when the module's windows are done, not the last one closing.
         QApplication::setQuitOnLastWindowClosed(false);
         // Qt's own texts (a box's context menu, the folder dialog, the
@@ -195,6 +191,11 @@ void guard(const std::function<void()> &body, StartUp startUpFirst)
 void recordFailure(const std::exception *failure) noexcept
 {
     record(failure ? failure->what() : kFixedMessage);
+}
+
+void recordMessage(const char *message) noexcept
+{
+    record(message ? message : kFixedMessage);
 }
 
 const char *lastError() noexcept

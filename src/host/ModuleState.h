@@ -33,6 +33,8 @@ void guard(const std::function<void()> &body, StartUp startUpFirst = StartUp::If
 /// Records a failure caught outside guard() (an export's own frame): its
 /// message, or a fixed one for anything that is not a std::exception.
 void recordFailure(const std::exception *failure) noexcept;
+/// Records a failure's message again (after a box during which other calls had their own answers).
+void recordMessage(const char *message) noexcept;
 
 /// The last recorded error (UTF-8), or nullptr.
 const char *lastError() noexcept;

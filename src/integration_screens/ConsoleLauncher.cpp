@@ -46,7 +46,7 @@ void setLocalClock(LocalClock clock)
     localClock() = std::move(clock);
 }
 
-void show(DbConnection &connection, bool modal, bool hostRunsEventLoop, ConsoleHost *host)
+void show(DbConnection &connection, bool modal, bool hostRunsEventLoop)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         throw ModuleError(QStringLiteral("A aplicação Qt do sistema não tem suporte a janelas: o console não pode ser exibido."));
@@ -62,20 +62,12 @@ void show(DbConnection &connection, bool modal, bool hostRunsEventLoop, ConsoleH
                                           Notices::Buttons::Ok);
             return;
         }
-        if (host)
-            host->attach(console.get(), true);
-        {
-            const RunningLoop running;
-            console->exec();
-        }
-        if (host)
-            host->detach(console.get());
+        const RunningLoop running;
+        console->exec();
         return;
     }
     TF_IntegracaoNeoGridReridedi *modeless = console.release();
     modeless->setAttribute(Qt::WA_DeleteOnClose);
-    if (host)
-        host->attach(modeless, false);
     modeless->show();
     if (hostRunsEventLoop)
         return;

@@ -7,8 +7,12 @@
 
 ParameterBlock ParameterBlock::parse(const QByteArray &ansiText)
 {
+    return parseText(AnsiCodePage::decode(ansiText));
+}
+
+ParameterBlock ParameterBlock::parseText(const QString &text)
+{
     ParameterBlock block;
-    const QString text = AnsiCodePage::decode(ansiText);
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
     for (const QString &line : text.split(lineBreak)) {
         const int eq = line.indexOf(QLatin1Char('='));

@@ -2,8 +2,9 @@
   ERP's developers, compiled as they stand by Free Pascal in Delphi mode
   (scripts/lib/windows.sh extracts them into neogrid_declarations.inc) and
   used as an ERP would: the package's DLL loaded from its folder, a call that
-  fails, its message read through PAnsiChar (the ANSI code page) and
-  PWideChar (UTF-16), LibExit and FreeLibrary.
+  fails, its error box answered from a timer of the host's, its message read
+  through PAnsiChar (the ANSI code page) and PWideChar (UTF-16), LibExit and
+  FreeLibrary.
 
     neogrid-pascal-host PLUGIN_FOLDER UNREACHABLE_SERVER
 
@@ -32,6 +33,28 @@ begin
 end;
 
 var
+  BoxesAnswered: Integer = 0;
+
+{ The module's error box (a Qt window of this thread) closed as a user would. }
+function AnswerBox(Window: HWND; Data: LPARAM): BOOL; stdcall;
+var
+  Name: array[0..63] of WideChar;
+begin
+  Result := True;
+  if IsWindowVisible(Window) and (GetClassNameW(Window, @Name[0], 64) > 0) and (Name[0] = 'Q') and (Name[1] = 't') then
+  begin
+    Inc(BoxesAnswered);
+    PostMessageW(Window, WM_CLOSE, 0, 0);
+    Result := False;
+  end;
+end;
+
+procedure AnswerBoxes(Window: HWND; Msg: UINT; Id: UINT_PTR; Time: DWORD); stdcall;
+begin
+  EnumThreadWindows(GetCurrentThreadId, @AnswerBox, 0);
+end;
+
+var
   Ansi: PAnsiChar;
   Wide: PWideChar;
   Block: AnsiString;
@@ -42,7 +65,9 @@ begin
   Check(ModuloNeoGrid <> 0, 'CarregaModuloNeoGrid loads the DLL from the plug-in folder');
 
   Block := 'SERVER NAME=' + AnsiString(ParamStr(2)) + #13#10 + 'USER NAME=ninguem' + #13#10;
+  SetTimer(0, 0, 300, @AnswerBoxes);
   DBSyncXE(0, 0, PAnsiChar(Block));
+  Check(BoxesAnswered = 1, 'the failed call showed its error box, answered from the host''s timer');
   Ansi := NeoGridLastError;
   Wide := NeoGridLastErrorW;
   Check(Ansi <> nil, 'DBSyncXE to a server that refuses fails with a message');

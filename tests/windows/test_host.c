@@ -45,6 +45,7 @@
 
 #include <windows.h>
 
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -248,6 +249,44 @@ static int formTakes(const MSG *msg)
     return 0;
 }
 
+/* A WM_QUIT the host's own loop retrieved, and its code. */
+static int g_quitSeen = 0;
+static WPARAM g_quitCode = 0;
+
+/* The exports the host's timers call while a loop of the module's runs. */
+static LibExitFunction g_libExit = NULL;
+static DBSyncXEFunction g_dbSync = NULL;
+static SetEmpresaFunction g_setEmpresa = NULL;
+static NeoGridLastErrorWFunction g_lastErrorWide = NULL;
+/* A second top-level window of the host's (as an ERP has several forms). */
+static HWND g_otherWindow = NULL;
+
+static void checkBusy(const char *call, const char *during)
+{
+    const NeoGridWideChar *message = g_lastErrorWide();
+    char text[240];
+    snprintf(text, sizeof text, "%s while %s is refused: the module is busy", call, during);
+    check(message && wcsstr(message, L"O m\u00f3dulo est\u00e1 ocupado") != NULL, text);
+}
+
+/* What every loop of the module's must do, as a modal VCL form does: its
+ * window belongs to `owner`; the host's windows are disabled while it runs;
+ * the host's calls from its timers are refused. */
+static void checkModuleLoop(HWND window, HWND owner, const char *what)
+{
+    char text[240];
+    snprintf(text, sizeof text, "%s belongs to %s", what,
+             owner == g_hostWindow ? "the host's window" : owner == g_otherWindow ? "the host's other window" : "the module's window it came from");
+    check(GetWindow(window, GW_OWNER) == owner, text);
+    snprintf(text, sizeof text, "the host's windows are disabled while %s is open", what);
+    check(!IsWindowEnabled(g_hostWindow) && !IsWindowEnabled(g_otherWindow), text);
+    g_libExit();
+    checkBusy("LibExit", what);
+    g_setEmpresa(1);
+    checkBusy("SetEmpresa", what);
+    checkModuleWords(what);
+}
+
 /* The host's own message loop, until `done` says so or the time is up. */
 typedef int (*Step)(void);
 
@@ -263,6 +302,11 @@ static int runHostLoop(Step done, DWORD milliseconds, const char *what)
         }
         MSG msg;
         while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                g_quitSeen = 1;
+                g_quitCode = msg.wParam;
+                continue;
+            }
             wchar_t name[64] = L"";
             if (msg.hwnd)
                 GetClassNameW(msg.hwnd, name, 64);
@@ -304,6 +348,7 @@ static void CALLBACK consoleScript(HWND window, UINT message, UINT_PTR id, DWORD
     switch (g_stage) {
     case 0: /* the console is up: the keyboard asks for the selected company's settings */
         check(GetWindow(g_console, GW_OWNER) == g_hostWindow, "the modeless console belongs to the host's window");
+        check(IsWindowEnabled(g_hostWindow) && IsWindowEnabled(g_otherWindow), "a modeless console leaves the host's windows enabled");
         SetForegroundWindow(g_console);
         typeKey('D', 1);
         printf("     Alt+D typed on the console\n");
@@ -314,7 +359,7 @@ static void CALLBACK consoleScript(HWND window, UINT message, UINT_PTR id, DWORD
         if (!settings)
             break;
         check(1, "Alt+D on the console opened the company's settings");
-        checkModuleWords("while the settings screen runs its loop");
+        checkModuleLoop(settings, g_console, "the settings screen opened from the modeless console");
         /* "Nova Exportação" by keyboard: Tab to the page tabs, Right to the
          * history page, Tab into its grid, Enter on to the button, Space. */
         SetForegroundWindow(settings);
@@ -330,6 +375,7 @@ static void CALLBACK consoleScript(HWND window, UINT message, UINT_PTR id, DWORD
         if (!period)
             break;
         check(1, "\"Nova Exporta\u00e7\u00e3o\" opened the period dialog");
+        checkModuleLoop(period, settings, "the period dialog");
         SetForegroundWindow(period);
         typeKey('G', 1);
         g_stage = 5;
@@ -354,6 +400,7 @@ static void CALLBACK consoleScript(HWND window, UINT message, UINT_PTR id, DWORD
         if (settings)
             break;
         check(IsWindow(g_console) && IsWindowVisible(g_console), "the settings closed, the console still open");
+        check(IsWindowEnabled(g_hostWindow) && IsWindowEnabled(g_otherWindow), "the host's windows enabled again once the settings closed");
         PostMessageW(g_console, WM_CLOSE, 0, 0);
         g_stage = 3;
         break;
@@ -387,18 +434,14 @@ static void CALLBACK vclScript(HWND window, UINT message, UINT_PTR id, DWORD tim
         typeKey('D', 1);
         g_vclStage = 1;
         break;
-    case 1:
+    case 1: /* the ERP closes while the settings screen runs its loop */
         if (!settings)
             break;
         check(1, "Alt+D on the console opened the company's settings under the VCL-like loop");
-        PostMessageW(settings, WM_CLOSE, 0, 0);
-        g_vclStage = 2;
-        break;
-    case 2:
-        if (settings)
-            break;
         check(IsWindow(g_console) && IsWindowVisible(g_console), "Esc left the console open (it closes by its own buttons)");
-        PostMessageW(g_console, WM_CLOSE, 0, 0);
+        checkModuleLoop(settings, g_console, "the settings screen under the VCL-like loop");
+        g_quitSeen = 0;
+        PostQuitMessage(9);
         g_vclStage = 3;
         break;
     default:
@@ -409,24 +452,29 @@ static void CALLBACK vclScript(HWND window, UINT message, UINT_PTR id, DWORD tim
 
 static int vclConsoleClosed(void)
 {
-    return g_vclStage == 3 && (!IsWindow(g_console) || !IsWindowVisible(g_console));
+    return g_vclStage == 3 && g_quitSeen && !findWindow(kSettingsTitle) && (!IsWindow(g_console) || !IsWindowVisible(g_console));
 }
 
-/* The host's timer closes the modal console once it is up. */
-/* A second top-level window of the host's (as an ERP has several forms). */
-static HWND g_otherWindow = NULL;
-/* The exports the host's timers call while a modal console runs. */
-static LibExitFunction g_libExit = NULL;
-static DBSyncXEFunction g_dbSync = NULL;
-static NeoGridLastErrorWFunction g_lastErrorWide = NULL;
+/* The error box of a failed DBSyncXE, with the ERP closing while it is open. */
+static int g_errorBoxes = 0;
 
-static void checkBusy(const char *call)
+static void CALLBACK errorBoxScript(HWND window, UINT message, UINT_PTR id, DWORD time)
 {
-    const NeoGridWideChar *message = g_lastErrorWide();
-    char text[160];
-    snprintf(text, sizeof text, "%s while the modal console runs is refused: the module is busy", call);
-    check(message && wcsstr(message, L"O m\u00f3dulo est\u00e1 ocupado") != NULL, text);
+    (void)window;
+    (void)message;
+    (void)time;
+    HWND box = findWindow(kConsoleTitle); /* the box bears the console's title; no console is open */
+    if (!box)
+        return;
+    KillTimer(g_hostWindow, id);
+    ++g_errorBoxes;
+    checkModuleLoop(box, g_hostWindow, "the error box of a failed DBSyncXE");
+    PostQuitMessage(9);
 }
+
+/* The host's timer closes the modal console once it is up; the console must
+ * belong to this window of the host's. */
+static HWND g_modalOwner = NULL;
 
 static void CALLBACK closeModalConsole(HWND window, UINT message, UINT_PTR id, DWORD time)
 {
@@ -435,16 +483,10 @@ static void CALLBACK closeModalConsole(HWND window, UINT message, UINT_PTR id, D
     (void)time;
     HWND console = findWindow(kConsoleTitle);
     if (console) {
-        checkModuleWords("while the modal console runs its loop");
-        check(GetWindow(console, GW_OWNER) == g_hostWindow, "the modal console belongs to the host's window");
-        check(!IsWindowEnabled(g_hostWindow), "the host's window is disabled while the modal console is open");
-        check(!IsWindowEnabled(g_otherWindow), "the host's other window is disabled too, as under a modal form");
         KillTimer(g_hostWindow, id);
-        /* The host calls in from its timer: refused, and the console goes on. */
-        g_libExit();
-        checkBusy("LibExit");
+        checkModuleLoop(console, g_modalOwner, "the modal console");
         g_dbSync(0, 0, "SERVER NAME=x\r\n");
-        checkBusy("DBSyncXE");
+        checkBusy("DBSyncXE", "the modal console");
         check(IsWindow(console) && IsWindowVisible(console), "the modal console still open after the refused calls");
         PostMessageW(console, WM_CLOSE, 0, 0);
     }
@@ -470,6 +512,28 @@ static LRESULT CALLBACK hostProcedure(HWND window, UINT message, WPARAM wParam, 
         checkModuleWords("in the host's window, called from a Qt window's procedure");
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+/* Another program's window in front: a window of another thread, so that
+ * the host's thread has no active window (an ERP behind another program, or
+ * a call from its timer). */
+static HANDLE g_foreignReady = NULL;
+static HWND g_foreignWindow = NULL;
+
+static DWORD WINAPI foreignThread(LPVOID unused)
+{
+    (void)unused;
+    g_foreignWindow = CreateWindowExW(0, L"NeoGridTestHost", L"Outro programa", WS_OVERLAPPEDWINDOW, 600, 300, 300, 200, NULL,
+                                      NULL, GetModuleHandleW(NULL), NULL);
+    ShowWindow(g_foreignWindow, SW_SHOW);
+    SetEvent(g_foreignReady);
+    MSG msg;
+    while (GetMessageW(&msg, NULL, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    DestroyWindow(g_foreignWindow);
+    return 0;
 }
 
 static void *resolve(HMODULE library, const char *name)
@@ -510,6 +574,10 @@ static int loadModule(const wchar_t *modulePath, struct Module *m)
     m->libExit = (LibExitFunction)resolve(m->library, "LibExit");
     m->lastError = (NeoGridLastErrorFunction)resolve(m->library, "NeoGridLastError");
     m->lastErrorWide = (NeoGridLastErrorWFunction)resolve(m->library, "NeoGridLastErrorW");
+    g_libExit = m->libExit;
+    g_dbSync = m->dbSync;
+    g_setEmpresa = m->setEmpresa;
+    g_lastErrorWide = m->lastErrorWide;
     return m->dbSync && m->setEmpresa && m->showConsole && m->libExit && m->lastError && m->lastErrorWide;
 }
 
@@ -517,9 +585,7 @@ static int loadModule(const wchar_t *modulePath, struct Module *m)
 static void showModalConsoleClosedByTimer(const struct Module *m, const char *what)
 {
     SetForegroundWindow(g_hostWindow);
-    g_libExit = m->libExit;
-    g_dbSync = m->dbSync;
-    g_lastErrorWide = m->lastErrorWide;
+    g_modalOwner = g_hostWindow;
     SetTimer(g_hostWindow, 1, 200, closeModalConsole);
     m->showConsole(0, 1);
     checkNoError(m->lastError, what);
@@ -552,6 +618,93 @@ static int missingModule(const wchar_t *modulePath)
     checkWords("LibExit");
     check(m.lastError() == NULL, "LibExit has nothing to free");
     check(FreeLibrary(m.library), "FreeLibrary");
+    printf("%s\n", g_failures ? "FAILED" : "PASSED");
+    return g_failures ? 1 : 0;
+}
+
+/* A box of Windows' own (class #32770) on this thread, answered with OK
+ * once its owner and the host's disabled windows are checked. */
+static int g_nativeBoxes = 0;
+
+static BOOL CALLBACK answerNativeBox(HWND window, LPARAM unused)
+{
+    (void)unused;
+    wchar_t name[16];
+    if (!IsWindowVisible(window) || GetClassNameW(window, name, 16) == 0 || wcscmp(name, L"#32770") != 0)
+        return TRUE;
+    ++g_nativeBoxes;
+    check(GetWindow(window, GW_OWNER) == g_hostWindow, "the error box belongs to the host's window");
+    check(!IsWindowEnabled(g_hostWindow) && !IsWindowEnabled(g_otherWindow), "the host's windows are disabled while the box is open");
+    g_setEmpresa(1);
+    checkBusy("SetEmpresa", "the error box");
+    PostMessageW(window, WM_COMMAND, IDOK, 0);
+    return FALSE;
+}
+
+static void CALLBACK answerNativeBoxes(HWND window, UINT message, UINT_PTR id, DWORD time)
+{
+    (void)window;
+    (void)message;
+    (void)id;
+    (void)time;
+    EnumThreadWindows(GetCurrentThreadId(), answerNativeBox, 0);
+}
+
+/* A package without Qt's platform plugin: Qt would end the process; the
+ * module reports it instead, in its message and a box of Windows' own. */
+static int noPlatformPlugin(const wchar_t *modulePath, const char *block)
+{
+    setHostWords();
+    struct Module m;
+    if (!loadModule(modulePath, &m))
+        return 1;
+    SetForegroundWindow(g_hostWindow);
+    SetTimer(g_hostWindow, 6, 200, answerNativeBoxes);
+    m.dbSync(0, 0, block);
+    checkWords("DBSyncXE");
+    const NeoGridWideChar *wide = m.lastErrorWide();
+    printf("     DBSyncXE: %ls\n", wide ? wide : L"(no error)");
+    check(wide && wcsstr(wide, L"plugin de plataforma do Qt") && wcsstr(wide, L"qwindows.dll"),
+          "DBSyncXE fails naming Qt's missing platform plugin");
+    check(g_nativeBoxes == 1, "the failure was shown in a box");
+    m.showConsole(0, 1);
+    checkWords("Ex_F_IntegracaoNeoGridReridedi");
+    check(m.lastError() != NULL, "the console cannot be shown either, and the host goes on");
+    KillTimer(g_hostWindow, 6);
+    check(IsWindowEnabled(g_hostWindow) && IsWindowEnabled(g_otherWindow), "the host's windows enabled again");
+    m.libExit();
+    checkNoError(m.lastError, "LibExit");
+    check(qtWindowsLeft() == 0, "no window of the module left after LibExit");
+    check(FreeLibrary(m.library), "FreeLibrary");
+    checkWords("FreeLibrary");
+    printf("%s\n", g_failures ? "FAILED" : "PASSED");
+    return g_failures ? 1 : 0;
+}
+
+/* Another component of the ERP loaded a DLL of the package's name from its
+ * own folder first: the module refuses to bind to it, with a message. */
+static int decoyLoadedFirst(const wchar_t *modulePath, const wchar_t *decoyPath)
+{
+    setHostWords();
+    HMODULE decoy = LoadLibraryW(decoyPath);
+    check(decoy != NULL, "the decoy DLL is loaded first, from a folder of its own");
+    const wchar_t *name = wcsrchr(decoyPath, L'\\');
+    name = name ? name + 1 : decoyPath;
+    struct Module m;
+    if (!loadModule(modulePath, &m))
+        return 1;
+    m.dbSync(0, 0, "SERVER NAME=x\r\n");
+    checkWords("DBSyncXE");
+    const NeoGridWideChar *wide = m.lastErrorWide();
+    printf("     DBSyncXE: %ls\n", wide ? wide : L"(no error)");
+    check(wide && wcsstr(wide, name) && wcsstr(wide, L"j\u00e1 est\u00e1 carregada") && wcsstr(wide, L"decoy"),
+          "DBSyncXE fails naming the DLL and the folder of the copy already loaded");
+    check(GetModuleHandleW(L"neogrid_reridedi_qt.dll") == NULL, "the module was not loaded against the foreign copy");
+    m.libExit();
+    checkNoError(m.lastError, "LibExit");
+    check(FreeLibrary(m.library), "FreeLibrary");
+    FreeLibrary(decoy);
+    checkWords("FreeLibrary");
     printf("%s\n", g_failures ? "FAILED" : "PASSED");
     return g_failures ? 1 : 0;
 }
@@ -699,13 +852,19 @@ int main(void)
     wchar_t **argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (argv && argc == 3 && wcscmp(argv[2], L"--missing-module") == 0)
         return missingModule(argv[1]);
+    const int decoy = argv && argc == 4 && wcscmp(argv[2], L"--decoy") == 0;
     const int faults = argv && argc == 6 && wcscmp(argv[5], L"--faults") == 0;
     const int oracle = argv && argc == 6 && wcscmp(argv[5], L"--oracle-double") == 0;
-    if (!argv || (argc != 5 && !faults && !oracle)) {
-        fprintf(stderr, "usage: neogrid-test-host MODULE SERVER USER COMPANY [--faults | --oracle-double] (password: NEOGRID_PASSWORD)\n"
-                        "       neogrid-test-host MODULE --missing-module\n");
+    const int noPlatform = argv && argc == 6 && wcscmp(argv[5], L"--no-platform-plugin") == 0;
+    if (!argv || (argc != 5 && !faults && !oracle && !noPlatform && !decoy)) {
+        fprintf(stderr, "usage: neogrid-test-host MODULE SERVER USER COMPANY [--faults | --oracle-double | --no-platform-plugin]"
+                        " (password: NEOGRID_PASSWORD)\n"
+                        "       neogrid-test-host MODULE --missing-module\n"
+                        "       neogrid-test-host MODULE --decoy DLL\n");
         return 2;
     }
+    if (decoy)
+        return decoyLoadedFirst(argv[1], argv[3]);
     const wchar_t *modulePath = argv[1];
     const char *password = getenv("NEOGRID_PASSWORD");
     char block[2048];
@@ -727,8 +886,10 @@ int main(void)
     ShowWindow(g_otherWindow, SW_SHOWNOACTIVATE);
     SetForegroundWindow(g_hostWindow);
 
-    if (faults || oracle) {
-        const int status = faults ? injectedFaults(modulePath, block, company) : oracleThroughDouble(modulePath, block, company);
+    if (faults || oracle || noPlatform) {
+        const int status = faults   ? injectedFaults(modulePath, block, company)
+                           : oracle ? oracleThroughDouble(modulePath, block, company)
+                                    : noPlatformPlugin(modulePath, block);
         DestroyWindow(g_otherWindow);
         DestroyWindow(g_hostWindow);
         return status;
@@ -772,6 +933,27 @@ int main(void)
             check(IsWindowEnabled(g_otherWindow), "the host's other window is enabled again");
             check(GetForegroundWindow() == g_hostWindow, "the host's window is active again");
 
+            /* The modal console while another program is in front: the host's
+             * thread has no active window, and the window the host hands in
+             * becomes the console's owner. */
+            g_foreignReady = CreateEventW(NULL, TRUE, FALSE, NULL);
+            DWORD foreignId = 0;
+            HANDLE foreign = CreateThread(NULL, 0, foreignThread, NULL, 0, &foreignId);
+            WaitForSingleObject(g_foreignReady, 10000);
+            SetForegroundWindow(g_foreignWindow);
+            MsgWaitForMultipleObjects(0, NULL, FALSE, 200, QS_ALLINPUT);
+            check(GetActiveWindow() == NULL, "another program in front: the host's thread has no active window");
+            g_modalOwner = g_otherWindow;
+            SetTimer(g_hostWindow, 1, 200, closeModalConsole);
+            m.showConsole((int32_t)(intptr_t)g_otherWindow, 1);
+            checkNoError(m.lastError, "Ex_F_IntegracaoNeoGridReridedi modal, the host not in front, its window handed in");
+            KillTimer(g_hostWindow, 1);
+            check(IsWindowEnabled(g_hostWindow) && IsWindowEnabled(g_otherWindow), "the host's windows enabled again");
+            PostThreadMessageW(foreignId, WM_QUIT, 0, 0);
+            WaitForSingleObject(foreign, 10000);
+            CloseHandle(foreign);
+            CloseHandle(g_foreignReady);
+
             /* WM_QUIT inside the module's loop: the console closes and the quit reaches the host's loop. */
             SetForegroundWindow(g_hostWindow);
             SetTimer(g_hostWindow, 3, 200, quitDuringModalConsole);
@@ -803,7 +985,25 @@ int main(void)
             printf("     %d key messages for Qt's windows reached the host's loop, %d taken by the host's form\n",
                    g_keysForQtInHostLoop, g_keysTakenByTheForm);
             check(g_keysForQtInHostLoop == 0, "no key typed on the module's windows reached the host's loop");
+            printf("     the host's loop retrieved WM_QUIT %d with code %lu\n", g_quitSeen, (unsigned long)g_quitCode);
+            check(g_quitSeen && g_quitCode == 9, "PostQuitMessage(9) inside the settings screen reached the host's loop, with its code");
             g_vclLoop = 0;
+
+            /* A DBSyncXE that fails: its error box, the ERP closing while it is open. */
+            g_errorBoxes = 0;
+            SetForegroundWindow(g_hostWindow);
+            SetTimer(g_hostWindow, 5, 200, errorBoxScript);
+            m.dbSync(0, 0, "SERVER NAME=postgresql://127.0.0.1:1/telka\r\nUSER NAME=ninguem\r\n");
+            KillTimer(g_hostWindow, 5);
+            checkWords("DBSyncXE that failed");
+            check(g_errorBoxes == 1, "the failed DBSyncXE showed its error box");
+            const NeoGridLastErrorWFunction wideError = m.lastErrorWide;
+            check(wideError() && wcsstr(wideError(), L"conectar") != NULL,
+                  "DBSyncXE's own failure is its last error, not the calls refused while its box was open");
+            MSG quit;
+            const BOOL quitPosted = PeekMessageW(&quit, NULL, WM_QUIT, WM_QUIT, PM_REMOVE);
+            check(quitPosted && quit.wParam == 9, "PostQuitMessage(9) inside the error box reached the host's loop, with its code");
+            check(IsWindowEnabled(g_hostWindow) && IsWindowEnabled(g_otherWindow), "the host's windows enabled again after the box");
         }
 
         m.libExit();

@@ -14,6 +14,13 @@
 //      DLL search path, current directory and PATH stay as the host has them.
 // Each export forwards to the module's. After a LibExit that succeeded the
 // module is freed, so that the host can unload this library and load it again.
+//
+// Windows binds an import to a DLL of the same name already loaded in the
+// process before any search applies: a Qt, libpq or MinGW runtime DLL that
+// another plug-in of the ERP loaded from its own folder would take the place
+// of the package's (error 127, or another compiler's runtime). Before loading,
+// each DLL of the package is compared with a loaded module of its name, and a
+// foreign copy is refused with a message naming both.
 
 #include "FloatingPointWords.h"
 #include "neogrid_module.h"
@@ -74,6 +81,63 @@ bool besideLoader(const wchar_t *name, wchar_t *path)
     return true;
 }
 
+// The identity of a file, whatever the spelling of its path (case, short
+// names, another drive mapped to the same folder).
+bool sameFile(const wchar_t *a, const wchar_t *b)
+{
+    if (CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL)
+        return true;
+    BY_HANDLE_FILE_INFORMATION info[2] = {};
+    const wchar_t *paths[2] = {a, b};
+    for (int i = 0; i < 2; ++i) {
+        const HANDLE file = CreateFileW(paths[i], 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
+        const BOOL read = GetFileInformationByHandle(file, &info[i]);
+        CloseHandle(file);
+        if (!read)
+            return false;
+    }
+    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber
+        && info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
+// A DLL of the package already loaded in the process from elsewhere: false,
+// with the loader's failure naming it and both paths.
+bool noForeignCopies()
+{
+    static wchar_t pattern[kMaxPath];
+    static wchar_t ours[kMaxPath];
+    static wchar_t loaded[kMaxPath];
+    if (!besideLoader(L"*.dll", pattern))
+        return true; // the loads that follow report the long path
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return true;
+    bool clean = true;
+    do {
+        const HMODULE module = GetModuleHandleW(found.cFileName);
+        if (!module || module == g_self || !besideLoader(found.cFileName, ours))
+            continue;
+        const DWORD length = GetModuleFileNameW(module, loaded, kMaxPath);
+        if (length == 0 || length >= kMaxPath || sameFile(loaded, ours))
+            continue;
+        std::swprintf(g_errorWide, sizeof g_errorWide / sizeof *g_errorWide,
+                      L"Outra c\u00f3pia de %ls j\u00e1 est\u00e1 carregada no processo do sistema, de %ls; o m\u00f3dulo "
+                      L"NeoGrid precisa da sua, em %ls. Um outro componente do sistema carrega essa DLL: o m\u00f3dulo "
+                      L"n\u00e3o pode ser usado com ele no mesmo processo.",
+                      found.cFileName, loaded, ours);
+        if (WideCharToMultiByte(CP_ACP, 0, g_errorWide, -1, g_error, sizeof g_error, "?", nullptr) == 0)
+            std::snprintf(g_error, sizeof g_error, "Outra copia de uma DLL do modulo NeoGrid ja esta carregada no processo.");
+        g_failed = true;
+        clean = false;
+    } while (clean && FindNextFileW(search, &found));
+    FindClose(search);
+    return clean;
+}
+
 template <typename F>
 bool resolve(const char *name, F *function)
 {
@@ -96,6 +160,8 @@ bool ensureLoaded()
 {
     if (g_module)
         return true;
+    if (!noForeignCopies())
+        return false;
     static wchar_t path[kMaxPath];
     if (!besideLoader(L"libpq.dll", path)) {
         fail(L"Caminho longo demais para a pasta do m\u00f3dulo:", L"libpq.dll", ERROR_FILENAME_EXCED_RANGE);

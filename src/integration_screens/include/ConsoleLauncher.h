@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ConsoleHost.h"
-
 #include <QDateTime>
 
 #include <functional>
@@ -24,8 +22,8 @@ void setLocalClock(LocalClock clock);
 /// events, so it runs them itself until the console is closed. The server's
 /// clock is read before anything is shown in both modes: an unusable
 /// connection throws and shows nothing. Throws when the Qt application has
-/// no widgets. `host`, when given, places the console among the host's windows.
-void show(DbConnection &connection, bool modal, bool hostRunsEventLoop, ConsoleHost *host = nullptr);
+/// no widgets.
+void show(DbConnection &connection, bool modal, bool hostRunsEventLoop);
 
 /// Frees every console still open (the module is being unloaded: their code goes with it).
 void freeConsoles();

@@ -24,6 +24,8 @@ struct ParameterBlock
     std::optional<QString> defaultCompany;
 
     static ParameterBlock parse(const QByteArray &ansiText);
+    /// The same block already decoded from the host's code page.
+    static ParameterBlock parseText(const QString &text);
 
     /// Stores the values in the connection, in the order server, user,
     /// password, default company; a missing line empties its setting (the
