@@ -255,12 +255,18 @@ windows_static_checks() {
     imports=$("$objdump" -p "$build/src/host/neogrid_reridedi_qt.dll" "$build/tools/neogrid-export.exe" | sed -n 's/^\s*DLL Name: //p')
     grep -qi '^oci\.dll$' <<<"$imports" && die "$arch: the module or the tool imports oci.dll"
     if [ "$arch" = i686 ]; then
-        # stdcall: the callee pops its arguments (12 bytes for DBSyncXE, 8 for SetEmpresa and the show).
+        # stdcall: the callee pops its arguments (12 bytes for DBSyncXE, 8 for SetEmpresa and the show):
+        # the module's exports, and the bodies of the loader's, whose stubs end in FreeLibrary.
+        local want module_dump
         dump=$("$objdump" -d "$build/src/host/neogrid_reridedi.dll")
-        local want
+        module_dump=$("$objdump" -d "$build/src/host/neogrid_reridedi_qt.dll")
         for want in "DBSyncXE@12:0xc" "SetEmpresa@8:0x8" "Ex_F_IntegracaoNeoGridReridedi@8:0x8"; do
+            awk -v f="<_neogrid_held_${want%%:*}>:" '$2 == f {on=1; next} on && /^$/ {exit} on' <<<"$dump" \
+                | grep -qE "ret +\\\$${want##*:}\$" || die "$arch: the loader's ${want%%@*} does not pop its arguments (stdcall)"
             awk -v f="<_${want%%:*}>:" '$2 == f {on=1; next} on && /^$/ {exit} on' <<<"$dump" \
-                | grep -qE "ret +\\\$${want##*:}\$" || die "$arch ${want%%@*} does not pop its arguments (stdcall)"
+                | grep -qE "jmp +\*.*FreeLibrary" || die "$arch: the loader's ${want%%@*} does not end in FreeLibrary"
+            awk -v f="<_${want%%:*}>:" '$2 == f {on=1; next} on && /^$/ {exit} on' <<<"$module_dump" \
+                | grep -qE "ret +\\\$${want##*:}\$" || die "$arch: the module's ${want%%@*} does not pop its arguments (stdcall)"
         done
     fi
     local convention=""
@@ -370,6 +376,12 @@ SQL
         "postgresql://127.0.0.1:$PGPORT/telka" "$NEOGRID_TEST_USER" 3 --no-platform-plugin) \
         || die "$arch: the missing platform plugin was not reported as it should be"
 
+    log "$arch test host: FreeLibrary from the host's timer during a call; the library leaves once the call returns"
+    (cd "$build/host" && env -u WINEPATH LC_ALL=$USER_LOCALE NEOGRID_DRIVER=QPSQL \
+        timeout 300 "$runner" neogrid-test-host.exe "$(wine_path "$build/package/neogrid_reridedi.dll")" \
+        "postgresql://127.0.0.1:$PGPORT/telka" "$NEOGRID_TEST_USER" 3 --unload-during-call) \
+        || die "$arch: a FreeLibrary during a call was not survived"
+
     log "$arch test host: DLLs of the package's names already loaded from elsewhere are refused"
     local decoy
     rm -rf "$build/decoy" && mkdir -p "$build/decoy"
@@ -436,7 +448,7 @@ pascal_host_check() {
     # The indented code of the declarations' section, from its "type" to the text after it.
     awk '/^    type$/ { on = 1 } on && /^[^ ]/ { exit } on { sub(/^    /, ""); print }' "$ROOT/docs/windows-package.md" \
         >"$dir/neogrid_declarations.inc"
-    grep -q 'procedure DescarregaModuloNeoGrid' "$dir/neogrid_declarations.inc" || die "no Pascal declarations found in docs/windows-package.md"
+    grep -q 'function DescarregaModuloNeoGrid' "$dir/neogrid_declarations.inc" || die "no Pascal declarations found in docs/windows-package.md"
     ppcx64 -Twin64 -Mdelphi -Fu"$FPC_UNITS" -Fi"$dir" -FE"$dir" -o"$dir/neogrid-pascal-host.exe" \
         "$ROOT/tests/windows/pascal_host.pas" >"$dir/compile.log" 2>&1 \
         || { cat "$dir/compile.log" >&2; die "the Pascal declarations do not compile"; }

@@ -35,6 +35,12 @@ void refuseInsideAModuleLoop(bool busy, const char *exportName)
     }
 }
 
+// A refused call starts nothing up: it has its answer before.
+ModuleState::StartUp startUpUnlessBusy(bool busy)
+{
+    return busy ? ModuleState::StartUp::No : ModuleState::StartUp::IfNeeded;
+}
+
 // The error box of a failed call, except for one refused as busy: that call
 // came from the host's code, not from the user at the console.
 void showFailure(bool busy)
@@ -84,7 +90,7 @@ NEOGRID_EXPORT void NEOGRID_CALL DBSyncXE(int32_t, int32_t, const char *paramete
             if (connection.parametersChangedSinceOpen())
                 connection.close();
             connection.open();
-        });
+        }, startUpUnlessBusy(busy));
         showFailure(busy);
     });
 }
@@ -95,7 +101,7 @@ NEOGRID_EXPORT void NEOGRID_CALL SetEmpresa(double codigo_empresa)
         ModuleState::guard([codigo_empresa, busy] {
             refuseInsideAModuleLoop(busy, "SetEmpresa");
             Global_Library->SetEmpresa(codigo_empresa);
-        });
+        }, startUpUnlessBusy(busy));
         showFailure(busy);
     });
 }
@@ -108,7 +114,7 @@ NEOGRID_EXPORT void NEOGRID_CALL Ex_F_IntegracaoNeoGridReridedi(int32_t hostWind
             HostPlatform::noteHostWindow(hostWindow);
             const bool ownLoop = HostPlatform::modelessConsoleNeedsOwnLoop(ModuleState::ownsApplication());
             ConsoleLauncher::show(Global_Library->DBXConnection(), modal != 0, !ownLoop);
-        });
+        }, startUpUnlessBusy(busy));
         showFailure(busy);
     });
 }

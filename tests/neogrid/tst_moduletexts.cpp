@@ -15,6 +15,10 @@
 #include <cstdio>
 #include <memory>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 int failures = 0;
@@ -24,6 +28,24 @@ void check(bool ok, const char *what, const QString &seen = QString())
     std::printf("%s: %s%s%s\n", ok ? "PASS" : "FAIL", what, seen.isEmpty() ? "" : " -- ", qPrintable(seen));
     failures += ok ? 0 : 1;
 }
+
+#ifdef _WIN32
+// The refused call's error box: on Windows the module's application runs on
+// Windows' own platform whatever the environment says, so the box is on
+// screen, answered here as the user would, from a timer of this thread.
+BOOL CALLBACK closeQtWindow(HWND window, LPARAM)
+{
+    wchar_t name[8] = {};
+    if (IsWindowVisible(window) && GetClassNameW(window, name, 8) > 0 && name[0] == L'Q' && name[1] == L't')
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+
+void CALLBACK closeBoxes(HWND, UINT, UINT_PTR, DWORD)
+{
+    EnumThreadWindows(GetCurrentThreadId(), closeQtWindow, 0);
+}
+#endif
 
 } // namespace
 
@@ -39,7 +61,13 @@ int main()
     if (!setEmpresa || !libExit)
         return 1;
 
+#ifdef _WIN32
+    const UINT_PTR boxes = SetTimer(nullptr, 0, 200, closeBoxes);
+#endif
     setEmpresa(-1); // refused; the module has started and created its application
+#ifdef _WIN32
+    KillTimer(nullptr, boxes);
+#endif
     check(qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr, "the module created a widget application");
     if (failures == 0) {
         const QString undo = QCoreApplication::translate("QLineEdit", "&Undo");

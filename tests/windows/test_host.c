@@ -39,6 +39,20 @@
  *       its message hook. Every such exception must end in the entry that
  *       threw it (the call's last error, a lost message, an unguarded window),
  *       with the host's process, words and loop going on.
+ *   neogrid-test-host MODULE SERVER USER COMPANY --no-platform-plugin
+ *       a package without Qt's platform plugin: every call fails with a
+ *       message that names it, shown in a box of Windows' own; the host goes on.
+ *   neogrid-test-host MODULE SERVER USER COMPANY --unload-during-call
+ *       the ERP's auto-logout from its timer while the modal console is open:
+ *       LibExit is refused, FreeLibrary lets go of the host's reference, and
+ *       the library leaves only once the call has returned.
+ *   neogrid-test-host MODULE --decoy DLL
+ *       a DLL of one of the package's names loaded first from another folder
+ *       (by another component of the ERP): the module refuses it by name.
+ * Every loop of the module's (the consoles, the settings screen, the period
+ * dialog, the error box) must belong to a window of the host's or of the
+ * module's, disable the host's windows while it runs, refuse the host's
+ * calls as busy and hand a WM_QUIT back to the host's loop with its code.
  * Exit status 0 when everything held, 1 otherwise, 2 on bad usage.
  */
 #include "neogrid_module.h"
@@ -514,28 +528,6 @@ static LRESULT CALLBACK hostProcedure(HWND window, UINT message, WPARAM wParam, 
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-/* Another program's window in front: a window of another thread, so that
- * the host's thread has no active window (an ERP behind another program, or
- * a call from its timer). */
-static HANDLE g_foreignReady = NULL;
-static HWND g_foreignWindow = NULL;
-
-static DWORD WINAPI foreignThread(LPVOID unused)
-{
-    (void)unused;
-    g_foreignWindow = CreateWindowExW(0, L"NeoGridTestHost", L"Outro programa", WS_OVERLAPPEDWINDOW, 600, 300, 300, 200, NULL,
-                                      NULL, GetModuleHandleW(NULL), NULL);
-    ShowWindow(g_foreignWindow, SW_SHOW);
-    SetEvent(g_foreignReady);
-    MSG msg;
-    while (GetMessageW(&msg, NULL, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    DestroyWindow(g_foreignWindow);
-    return 0;
-}
-
 static void *resolve(HMODULE library, const char *name)
 {
     void *f = (void *)GetProcAddress(library, name);
@@ -709,6 +701,47 @@ static int decoyLoadedFirst(const wchar_t *modulePath, const wchar_t *decoyPath)
     return g_failures ? 1 : 0;
 }
 
+/* The ERP's auto-logout during a call: from its timer, LibExit (refused: the
+ * console is open) and FreeLibrary. The library must stay while the call
+ * runs and leave once it has returned. */
+static HMODULE g_unloading = NULL;
+
+static void CALLBACK unloadDuringConsole(HWND window, UINT message, UINT_PTR id, DWORD time)
+{
+    (void)window;
+    (void)message;
+    (void)time;
+    HWND console = findWindow(kConsoleTitle);
+    if (!console)
+        return;
+    KillTimer(g_hostWindow, id);
+    g_libExit();
+    checkBusy("LibExit", "the modal console");
+    check(FreeLibrary(g_unloading), "FreeLibrary from the host's timer while the console is open");
+    check(GetModuleHandleW(L"neogrid_reridedi.dll") != NULL, "the library stays while its call runs");
+    PostMessageW(console, WM_CLOSE, 0, 0);
+}
+
+static int unloadDuringCall(const wchar_t *modulePath, const char *block)
+{
+    setHostWords();
+    struct Module m;
+    if (!loadModule(modulePath, &m))
+        return 1;
+    m.dbSync(0, 0, block);
+    checkNoError(m.lastError, "DBSyncXE");
+    g_unloading = m.library;
+    SetForegroundWindow(g_hostWindow);
+    SetTimer(g_hostWindow, 7, 200, unloadDuringConsole);
+    m.showConsole(0, 1); /* returns through the library's last FreeLibrary */
+    KillTimer(g_hostWindow, 7);
+    checkWords("the call during which the host freed the library");
+    check(GetModuleHandleW(L"neogrid_reridedi.dll") == NULL, "the library left once its call had returned");
+    check(IsWindowEnabled(g_hostWindow) && IsWindowEnabled(g_otherWindow), "the host's windows enabled again");
+    printf("%s\n", g_failures ? "FAILED" : "PASSED");
+    return g_failures ? 1 : 0;
+}
+
 /* The whole of a text file, or NULL. */
 static char *readWholeFile(const char *path)
 {
@@ -856,8 +889,10 @@ int main(void)
     const int faults = argv && argc == 6 && wcscmp(argv[5], L"--faults") == 0;
     const int oracle = argv && argc == 6 && wcscmp(argv[5], L"--oracle-double") == 0;
     const int noPlatform = argv && argc == 6 && wcscmp(argv[5], L"--no-platform-plugin") == 0;
-    if (!argv || (argc != 5 && !faults && !oracle && !noPlatform && !decoy)) {
-        fprintf(stderr, "usage: neogrid-test-host MODULE SERVER USER COMPANY [--faults | --oracle-double | --no-platform-plugin]"
+    const int unload = argv && argc == 6 && wcscmp(argv[5], L"--unload-during-call") == 0;
+    if (!argv || (argc != 5 && !faults && !oracle && !noPlatform && !unload && !decoy)) {
+        fprintf(stderr, "usage: neogrid-test-host MODULE SERVER USER COMPANY [--faults | --oracle-double | --no-platform-plugin"
+                        " | --unload-during-call]"
                         " (password: NEOGRID_PASSWORD)\n"
                         "       neogrid-test-host MODULE --missing-module\n"
                         "       neogrid-test-host MODULE --decoy DLL\n");
@@ -886,10 +921,11 @@ int main(void)
     ShowWindow(g_otherWindow, SW_SHOWNOACTIVATE);
     SetForegroundWindow(g_hostWindow);
 
-    if (faults || oracle || noPlatform) {
-        const int status = faults   ? injectedFaults(modulePath, block, company)
-                           : oracle ? oracleThroughDouble(modulePath, block, company)
-                                    : noPlatformPlugin(modulePath, block);
+    if (faults || oracle || noPlatform || unload) {
+        const int status = faults       ? injectedFaults(modulePath, block, company)
+                           : oracle     ? oracleThroughDouble(modulePath, block, company)
+                           : noPlatform ? noPlatformPlugin(modulePath, block)
+                                        : unloadDuringCall(modulePath, block);
         DestroyWindow(g_otherWindow);
         DestroyWindow(g_hostWindow);
         return status;
@@ -933,26 +969,17 @@ int main(void)
             check(IsWindowEnabled(g_otherWindow), "the host's other window is enabled again");
             check(GetForegroundWindow() == g_hostWindow, "the host's window is active again");
 
-            /* The modal console while another program is in front: the host's
-             * thread has no active window, and the window the host hands in
-             * becomes the console's owner. */
-            g_foreignReady = CreateEventW(NULL, TRUE, FALSE, NULL);
-            DWORD foreignId = 0;
-            HANDLE foreign = CreateThread(NULL, 0, foreignThread, NULL, 0, &foreignId);
-            WaitForSingleObject(g_foreignReady, 10000);
-            SetForegroundWindow(g_foreignWindow);
-            MsgWaitForMultipleObjects(0, NULL, FALSE, 200, QS_ALLINPUT);
-            check(GetActiveWindow() == NULL, "another program in front: the host's thread has no active window");
+            /* The modal console with no active window on the host's thread
+             * (another program in front, or a call from the host's timer):
+             * the window the host hands in becomes the console's owner. */
+            SetActiveWindow(NULL);
+            check(GetActiveWindow() == NULL, "the host's thread has no active window");
             g_modalOwner = g_otherWindow;
             SetTimer(g_hostWindow, 1, 200, closeModalConsole);
             m.showConsole((int32_t)(intptr_t)g_otherWindow, 1);
-            checkNoError(m.lastError, "Ex_F_IntegracaoNeoGridReridedi modal, the host not in front, its window handed in");
+            checkNoError(m.lastError, "Ex_F_IntegracaoNeoGridReridedi modal, no active window, the host's window handed in");
             KillTimer(g_hostWindow, 1);
             check(IsWindowEnabled(g_hostWindow) && IsWindowEnabled(g_otherWindow), "the host's windows enabled again");
-            PostThreadMessageW(foreignId, WM_QUIT, 0, 0);
-            WaitForSingleObject(foreign, 10000);
-            CloseHandle(foreign);
-            CloseHandle(g_foreignReady);
 
             /* WM_QUIT inside the module's loop: the console closes and the quit reaches the host's loop. */
             SetForegroundWindow(g_hostWindow);

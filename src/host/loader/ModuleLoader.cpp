@@ -30,12 +30,15 @@
 #include <cstdio>
 #include <cwchar>
 
+// This library, for the held exports' release (HeldExports.cpp).
+extern "C" HMODULE g_loaderSelf;
+HMODULE g_loaderSelf = nullptr;
+
 namespace {
 
 constexpr DWORD kMaxPath = 32768;
 constexpr DWORD kSearchBesideModule = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
 
-HMODULE g_self = nullptr;
 HMODULE g_libpq = nullptr;
 HMODULE g_module = nullptr;
 
@@ -67,7 +70,7 @@ void fail(const wchar_t *what, const wchar_t *path, DWORD code)
 // Full path of a file in this library's folder; false when it does not fit.
 bool besideLoader(const wchar_t *name, wchar_t *path)
 {
-    const DWORD length = GetModuleFileNameW(g_self, path, kMaxPath);
+    const DWORD length = GetModuleFileNameW(g_loaderSelf, path, kMaxPath);
     if (length == 0 || length >= kMaxPath)
         return false;
     wchar_t *slash = std::wcsrchr(path, L'\\');
@@ -119,7 +122,7 @@ bool noForeignCopies()
     bool clean = true;
     do {
         const HMODULE module = GetModuleHandleW(found.cFileName);
-        if (!module || module == g_self || !besideLoader(found.cFileName, ours))
+        if (!module || module == g_loaderSelf || !besideLoader(found.cFileName, ours))
             continue;
         const DWORD length = GetModuleFileNameW(module, loaded, kMaxPath);
         if (length == 0 || length >= kMaxPath || sameFile(loaded, ours))
@@ -193,6 +196,17 @@ bool ensureLoaded()
     return true;
 }
 
+// A reference to this library for the call, let go by the export's stub
+// once the call has returned (HeldExports.cpp). Should Windows refuse it,
+// the library stays loaded for good rather than be let go once too often.
+void holdLibrary()
+{
+    HMODULE held = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&holdLibrary), &held))
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                           reinterpret_cast<LPCWSTR>(&holdLibrary), &held);
+}
+
 // Every export: the host's floating-point words kept, the loader's error cleared.
 class Entry
 {
@@ -208,35 +222,43 @@ private:
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {
     if (reason == DLL_PROCESS_ATTACH) {
-        g_self = instance; // nothing more under the loader lock
+        g_loaderSelf = instance; // nothing more under the loader lock
         DisableThreadLibraryCalls(instance);
     }
     return TRUE;
 }
 
-extern "C" __declspec(dllexport) void NEOGRID_CALL DBSyncXE(int32_t reserved1, int32_t reserved2, const char *parameters)
+// The body of the held export DBSyncXE.
+extern "C" void NEOGRID_CALL neogrid_held_DBSyncXE(int32_t reserved1, int32_t reserved2, const char *parameters)
 {
+    holdLibrary();
     Entry entry;
     if (ensureLoaded())
         g_exports.dbSync(reserved1, reserved2, parameters);
 }
 
-extern "C" __declspec(dllexport) void NEOGRID_CALL SetEmpresa(double codigo_empresa)
+// The body of the held export SetEmpresa.
+extern "C" void NEOGRID_CALL neogrid_held_SetEmpresa(double codigo_empresa)
 {
+    holdLibrary();
     Entry entry;
     if (ensureLoaded())
         g_exports.setEmpresa(codigo_empresa);
 }
 
-extern "C" __declspec(dllexport) void NEOGRID_CALL Ex_F_IntegracaoNeoGridReridedi(int32_t reserved, unsigned char modal)
+// The body of the held export Ex_F_IntegracaoNeoGridReridedi.
+extern "C" void NEOGRID_CALL neogrid_held_Ex_F_IntegracaoNeoGridReridedi(int32_t reserved, unsigned char modal)
 {
+    holdLibrary();
     Entry entry;
     if (ensureLoaded())
         g_exports.showConsole(reserved, modal);
 }
 
-extern "C" __declspec(dllexport) void NEOGRID_CALL LibExit(void)
+// The body of the held export LibExit.
+extern "C" void NEOGRID_CALL neogrid_held_LibExit(void)
 {
+    holdLibrary();
     Entry entry;
     if (!g_module)
         return; // never loaded: nothing to free
