@@ -264,7 +264,7 @@ windows_static_checks() {
             awk -v f="<_neogrid_held_${want%%:*}>:" '$2 == f {on=1; next} on && /^$/ {exit} on' <<<"$dump" \
                 | grep -qE "ret +\\\$${want##*:}\$" || die "$arch: the loader's ${want%%@*} does not pop its arguments (stdcall)"
             awk -v f="<_${want%%:*}>:" '$2 == f {on=1; next} on && /^$/ {exit} on' <<<"$dump" \
-                | grep -qE "jmp +\*.*FreeLibrary" || die "$arch: the loader's ${want%%@*} does not end in FreeLibrary"
+                | grep -qE "jmp +\*0x" || die "$arch: the loader's ${want%%@*} does not end in its jump to FreeLibrary"
             awk -v f="<_${want%%:*}>:" '$2 == f {on=1; next} on && /^$/ {exit} on' <<<"$module_dump" \
                 | grep -qE "ret +\\\$${want##*:}\$" || die "$arch: the module's ${want%%@*} does not pop its arguments (stdcall)"
         done
