@@ -61,7 +61,7 @@ void exportCall(Body &&body) noexcept
         InjectedFaults::at(InjectedFaults::Entry::Export);
         const bool busy = moduleLoopRuns();
         // From here to the end of the error box, the module's own code runs.
-        const HostPlatform::ModuleCall inModule;
+        const HostPlatform::ModuleCall inModule(words.callerWords());
         body(busy);
     } catch (const std::exception &e) {
         ModuleState::recordFailure(&e);

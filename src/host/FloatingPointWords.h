@@ -69,6 +69,8 @@ class FloatingPointGuard
 public:
     FloatingPointGuard() : m_saved(neogrid_fp_enter()) {}
     ~FloatingPointGuard() { neogrid_fp_leave(&m_saved); }
+    /* The words the caller had on entry. */
+    const NeoGridFloatingPointWords &callerWords() const { return m_saved; }
     FloatingPointGuard(const FloatingPointGuard &) = delete;
     FloatingPointGuard &operator=(const FloatingPointGuard &) = delete;
 

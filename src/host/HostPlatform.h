@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "FloatingPointWords.h"
+
 #include <cstdint>
 
 // What the host's platform decides about the module's start-up and its
@@ -49,7 +51,10 @@ bool modelessConsoleNeedsOwnLoop(bool moduleOwnsApplication);
 class ModuleCall
 {
 public:
-    ModuleCall();
+    /// `callerWords`: the floating-point words the caller had (the host's,
+    /// at the outermost call), under which the host's own windows' messages
+    /// are dispatched when a loop of the module's retrieves them.
+    explicit ModuleCall(const NeoGridFloatingPointWords &callerWords);
     ~ModuleCall();
     ModuleCall(const ModuleCall &) = delete;
     ModuleCall &operator=(const ModuleCall &) = delete;
@@ -63,6 +68,11 @@ public:
 /// until unguardHostLoopCalls().
 void guardHostLoopCalls();
 void unguardHostLoopCalls();
+
+/// Once the module's own Qt application exists: on Windows, the host's own
+/// windows' messages that a loop of the module's retrieves (the ERP's timers,
+/// its paints) are dispatched under the host's words, as its own loop would.
+void ownApplicationStarted();
 
 /// Shows an error where the module has no Qt application to show it in (it
 /// could not start one): a box of Windows' own; nothing elsewhere. While it

@@ -45,10 +45,11 @@ bool modelessConsoleNeedsOwnLoop(bool moduleOwnsApplication)
 }
 
 // The host's loop is Qt's own here, or none: Qt's calls need no guard.
-ModuleCall::ModuleCall() = default;
+ModuleCall::ModuleCall(const NeoGridFloatingPointWords &) {}
 ModuleCall::~ModuleCall() = default;
 
 void guardHostLoopCalls() {}
+void ownApplicationStarted() {}
 void unguardHostLoopCalls() {}
 
 // A Linux host's windows are Qt's own (or none): Qt places the module's

@@ -5,6 +5,8 @@
 #include "ModuleError.h"
 #include "ModuleLoops_win.h"
 
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -42,6 +44,7 @@ std::vector<GuardedWindow> g_windows;
 HHOOK g_creationHook = nullptr;
 HHOOK g_messageHook = nullptr;
 int g_moduleCalls = 0; // the host's thread only
+NeoGridFloatingPointWords g_hostWords = {0, 0}; // the host's, at its outermost call into the module
 
 WNDPROC originalProcedure(HWND window)
 {
@@ -72,7 +75,7 @@ LRESULT CALLBACK guardedProcedure(HWND window, UINT message, WPARAM wParam, LPAR
         return DefWindowProcW(window, message, wParam, lParam);
     LRESULT result = 0;
     try {
-        const ModuleCall inModule;
+        const ModuleCall inModule(words.callerWords());
         InjectedFaults::at(InjectedFaults::Entry::WindowProcedure);
         if (message == WM_WINDOWPOSCHANGING)
             ModuleLoops::positionChanging(window, *reinterpret_cast<const WINDOWPOS *>(lParam));
@@ -126,7 +129,7 @@ void handKeyToModule(MSG *message)
     message->message = WM_NULL;
     try {
         FloatingPointGuard words;
-        const ModuleCall inModule;
+        const ModuleCall inModule(words.callerWords());
         TranslateMessage(&key);
         DispatchMessageW(&key);
     } catch (...) {
@@ -156,6 +159,55 @@ LRESULT CALLBACK messageHook(int code, WPARAM wParam, LPARAM lParam)
         }
     }
     return CallNextHookEx(g_messageHook, code, wParam, lParam);
+}
+
+// A window's procedure is the guard's: its messages mask the words themselves.
+bool guarded(HWND window)
+{
+    return window && originalProcedure(window) != nullptr;
+}
+
+// The host's own windows' messages a loop of the module's retrieves (its
+// timers, its paints, a thread timer's procedure): dispatched here under the
+// host's words, as the host's own loop would, instead of under the module's
+// masked ones (the ERP would get INF or NaN instead of its EZeroDivide).
+class HostMessagesUnderHostWords : public QAbstractNativeEventFilter
+{
+public:
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (g_moduleCalls == 0 || type != "windows_generic_MSG")
+            return false;
+        const MSG *msg = static_cast<const MSG *>(message);
+        const bool hostWindow = msg->hwnd ? !guarded(msg->hwnd) && !ModuleLoops::isQtWindow(msg->hwnd)
+                                              && !ModuleLoops::isQtWindow(GetAncestor(msg->hwnd, GA_ROOT))
+                                          : msg->message == WM_TIMER && msg->lParam != 0;
+        if (!hostWindow)
+            return false;
+        const NeoGridFloatingPointWords module = neogrid_fp_read();
+        neogrid_fp_leave(&g_hostWords);
+        TranslateMessage(msg);
+        DispatchMessageW(msg);
+        neogrid_fp_leave(&module);
+        return true;
+    }
+};
+
+// COM's hidden window of the thread (OleMainThreadWndClass), made by the
+// host's CoInitialize before the module's hooks: Qt's accessibility and the
+// clipboard are reached through it, so it is guarded as Qt's windows are.
+void guardComWindow()
+{
+    HWND window = nullptr;
+    while ((window = FindWindowExW(HWND_MESSAGE, window, L"OleMainThreadWndClass", nullptr)) != nullptr) {
+        if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId() || guarded(window))
+            continue;
+        const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+        if (current && current != guardedProcedure) {
+            g_windows.push_back({window, current});
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&guardedProcedure));
+        }
+    }
 }
 
 } // namespace
@@ -292,9 +344,10 @@ bool modelessConsoleNeedsOwnLoop(bool)
     return false;
 }
 
-ModuleCall::ModuleCall()
+ModuleCall::ModuleCall(const NeoGridFloatingPointWords &callerWords)
 {
-    ++g_moduleCalls;
+    if (g_moduleCalls++ == 0)
+        g_hostWords = callerWords;
 }
 
 ModuleCall::~ModuleCall()
@@ -310,7 +363,7 @@ bool insideModuleLoop()
 
 void showErrorWithoutQt(const QString &message)
 {
-    const ModuleCall inModule;
+    const ModuleCall inModule(neogrid_fp_read());
     ModuleLoops::showErrorBox(L"Console Integra\u00e7\u00e3o NeoGrid - Reridedi", reinterpret_cast<const wchar_t *>(message.utf16()));
 }
 
@@ -319,8 +372,18 @@ void noteHostWindow(std::int32_t window)
     ModuleLoops::setHostWindowHint(reinterpret_cast<HWND>(static_cast<std::intptr_t>(window)));
 }
 
+void ownApplicationStarted()
+{
+    // On the dispatcher itself: QCoreApplication's installer refuses filters
+    // in a plug-in application.
+    static HostMessagesUnderHostWords filter;
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->installNativeEventFilter(&filter);
+}
+
 void guardHostLoopCalls()
 {
+    guardComWindow();
     if (!g_creationHook)
         g_creationHook = SetWindowsHookExW(WH_CBT, creationHook, nullptr, GetCurrentThreadId());
     if (!g_messageHook)

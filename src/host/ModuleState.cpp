@@ -116,6 +116,7 @@ void startUp()
         objects.ownApplication = std::make_unique<ModuleApplication>(*arguments.argc, arguments.argv);
         // The host decides when the module's windows are done, not the last one closing.
         QApplication::setQuitOnLastWindowClosed(false);
+        HostPlatform::ownApplicationStarted();
         // Qt's own texts (a box's context menu, the folder dialog, the
         // driver's words) in the users' language; freed with the application.
         QtTexts::install(HostPlatform::qtTranslationsFolder());
@@ -170,7 +171,6 @@ void clearError() noexcept
 
 void guard(const std::function<void()> &body, StartUp startUpFirst)
 {
-    const HostPlatform::ModuleCall inModule;
     clearError();
     try {
         if (startUpFirst == StartUp::IfNeeded)

@@ -19,7 +19,9 @@
  *   2. DBSyncXE, SetEmpresa, LibExit, FreeLibrary.
  * After every call, and after every message its loop dispatched, the
  * floating-point words must be the host's own, and no window of the module
- * may outlive LibExit.
+ * may outlive LibExit. Inside a loop of the module's, the host's own timers
+ * and queued messages run under the host's words (a division by zero there
+ * traps, on x86_64), what Qt's window procedures send it under the module's.
  *
  *   neogrid-test-host MODULE SERVER USER COMPANY      (password: NEOGRID_PASSWORD)
  *   neogrid-test-host MODULE --missing-module
@@ -283,6 +285,53 @@ static void checkBusy(const char *call, const char *during)
     check(message && wcsstr(message, L"O m\u00f3dulo est\u00e1 ocupado") != NULL, text);
 }
 
+/* The host's own timer, retrieved by a loop of the module's, runs under the
+ * host's own words, as under the host's own loop. */
+static void checkHostWordsInside(const char *where)
+{
+    unsigned short x87 = 0;
+    unsigned int mxcsr = 0;
+    __asm__ __volatile__("fnstcw %0" : "=m"(x87));
+    __asm__ __volatile__("stmxcsr %0" : "=m"(mxcsr));
+    char text[240];
+    snprintf(text, sizeof text, "the host's timer during %s runs under the host's own words (x87 %04X MXCSR %08X)", where, x87, mxcsr);
+    check(x87 == g_hostX87 && (mxcsr & ~0x3Fu) == (g_hostMxcsr & ~0x3Fu), text);
+}
+
+#ifdef _WIN64
+/* A division by zero in the host's code must trap under its words (MXCSR
+ * $1900), as its exception handling expects: counted here, then masked in
+ * the trapping context so that the division runs again and gives INF. The
+ * emulated 32-bit processor raises no floating-point exception, hence 64-bit only. */
+static volatile LONG g_divideTraps = 0;
+
+static LONG CALLBACK countDivideTrap(EXCEPTION_POINTERS *e)
+{
+    const DWORD code = e->ExceptionRecord->ExceptionCode;
+    if (code != STATUS_FLOAT_DIVIDE_BY_ZERO && code != STATUS_FLOAT_MULTIPLE_TRAPS)
+        return EXCEPTION_CONTINUE_SEARCH;
+    ++g_divideTraps;
+    e->ContextRecord->MxCsr |= 0x200;
+    e->ContextRecord->FltSave.MxCsr |= 0x200;
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+static void checkDivisionTraps(const char *where)
+{
+    volatile double zero = 0.0;
+    volatile double one = 1.0;
+    PVOID handler = AddVectoredExceptionHandler(1, countDivideTrap);
+    const LONG before = g_divideTraps;
+    volatile double result = one / zero;
+    (void)result;
+    RemoveVectoredExceptionHandler(handler);
+    __asm__ __volatile__("ldmxcsr %0" : : "m"(g_hostMxcsr));
+    char text[240];
+    snprintf(text, sizeof text, "a division by zero in the host's timer during %s traps", where);
+    check(g_divideTraps == before + 1, text);
+}
+#endif
+
 /* What every loop of the module's must do, as a modal VCL form does: its
  * window belongs to `owner`; the host's windows are disabled while it runs;
  * the host's calls from its timers are refused. */
@@ -298,7 +347,10 @@ static void checkModuleLoop(HWND window, HWND owner, const char *what)
     checkBusy("LibExit", what);
     g_setEmpresa(1);
     checkBusy("SetEmpresa", what);
-    checkModuleWords(what);
+    checkHostWordsInside(what);
+#ifdef _WIN64
+    checkDivisionTraps(what);
+#endif
 }
 
 /* The host's own message loop, until `done` says so or the time is up. */
@@ -519,13 +571,32 @@ static void CALLBACK quitDuringModalConsole(HWND window, UINT message, UINT_PTR 
 }
 
 
+/* A message Windows queues (retrieved by a loop and dispatched), not one it
+ * sends from inside another window's procedure. */
+static int isQueuedMessage(UINT message)
+{
+    return message == WM_PAINT || message == WM_TIMER || (message >= WM_KEYFIRST && message <= WM_KEYLAST)
+        || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message >= WM_USER;
+}
+
+/* Inside the host's own handling of a queued message (what Windows sends
+ * the window meanwhile comes from the host's code, not from Qt's). */
+static int g_insideHostQueued = 0;
+
 static LRESULT CALLBACK hostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    const int queued = isQueuedMessage(message);
     if (g_dispatchingToQt) {
         ++g_seenInsideQt;
-        checkModuleWords("in the host's window, called from a Qt window's procedure");
+        if (queued || g_insideHostQueued)
+            checkWords("a message of the host's window that a loop of the module's dispatched");
+        else
+            checkModuleWords("in the host's window, called from a Qt window's procedure");
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    g_insideHostQueued += queued;
+    const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
+    g_insideHostQueued -= queued;
+    return result;
 }
 
 static void *resolve(HMODULE library, const char *name)

@@ -159,10 +159,18 @@ void unload()
     g_exports = {};
 }
 
+bool loadModule();
+
 bool ensureLoaded()
 {
     if (g_module)
         return true;
+    const FloatingPointGuard words;
+    return loadModule();
+}
+
+bool loadModule()
+{
     if (!noForeignCopies())
         return false;
     static wchar_t path[kMaxPath];
@@ -207,14 +215,14 @@ void holdLibrary()
                            reinterpret_cast<LPCWSTR>(&holdLibrary), &held);
 }
 
-// Every export: the host's floating-point words kept, the loader's error cleared.
+// Every export clears the loader's error. The module's exports guard the
+// floating-point words themselves and must see the host's own (a loop of the
+// module's dispatches the host's messages under them); the loader masks them
+// only for its own loading and unloading, which run the DLLs' initialisers.
 class Entry
 {
 public:
     Entry() { g_failed = false; }
-
-private:
-    FloatingPointGuard m_words;
 };
 
 } // namespace
@@ -263,8 +271,10 @@ extern "C" void NEOGRID_CALL neogrid_held_LibExit(void)
     if (!g_module)
         return; // never loaded: nothing to free
     g_exports.libExit();
-    if (!g_exports.lastError())
+    if (!g_exports.lastError()) {
+        const FloatingPointGuard words;
         unload();
+    }
 }
 
 extern "C" __declspec(dllexport) const char *NEOGRID_CALL NeoGridLastError(void)
