@@ -579,6 +579,18 @@ static int isQueuedMessage(UINT message)
         || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message >= WM_USER;
 }
 
+/* What Windows sends the host's window while a Qt window's procedure shows,
+ * hides, activates or enables windows: it runs inside that procedure. */
+static int isSentByQtsWindows(UINT message)
+{
+    switch (message) {
+    case WM_ACTIVATE: case WM_NCACTIVATE: case WM_ACTIVATEAPP: case WM_ENABLE: case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED: case WM_SETFOCUS: case WM_KILLFOCUS: case WM_CANCELMODE:
+        return 1;
+    }
+    return 0;
+}
+
 /* Inside the host's own handling of a queued message (what Windows sends
  * the window meanwhile comes from the host's code, not from Qt's). */
 static int g_insideHostQueued = 0;
@@ -590,8 +602,11 @@ static LRESULT CALLBACK hostProcedure(HWND window, UINT message, WPARAM wParam, 
         ++g_seenInsideQt;
         if (queued || g_insideHostQueued)
             checkWords("a message of the host's window that a loop of the module's dispatched");
-        else
-            checkModuleWords("in the host's window, called from a Qt window's procedure");
+        else if (isSentByQtsWindows(message)) {
+            char where[96];
+            snprintf(where, sizeof where, "in the host's window (message %04X), sent from a Qt window's procedure", message);
+            checkModuleWords(where);
+        }
     }
     g_insideHostQueued += queued;
     const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
