@@ -306,24 +306,11 @@ SQL
     echo 'int neogrid_absent(void); int neogrid_needs(void) { return neogrid_absent(); }' \
         | "$gcc" -shared -x c - -o "$build/oci-dependent.dll" -L"$build" -lneogrid_absent
     rm -f "$build/neogrid_absent.dll"
-    local status=0 suites_log="$build/suites.log"
-    suites() {
-        LC_ALL=$USER_LOCALE NEOGRID_EXPECTED_REGION=pt-BR WINEPATH="$(wine_path "$qt/bin")" NEOGRID_TEST_TEMPLATE=telka_template \
-        NEOGRID_OTHER_ARCH_OCI="$(wine_path "$build/oci-$other.dll")" NEOGRID_DEPENDENT_OCI="$(wine_path "$build/oci-dependent.dll")" \
-        PGHOST=127.0.0.1 PGPASSWORD="$admin_password" \
-            ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"
-    }
-    suites 2>&1 | tee "$suites_log" || status=$?
-    # Under the emulation of the 32-bit processor, Wine now and then reports a
-    # valid instruction as illegal (0xc000001d at the entry of Qt's
-    # QAbstractButton::click, a plain mov, seen twice in the end-to-end
-    # suite). The failed suites run once more; a real illegal instruction
-    # fails again.
-    if [ "$status" -ne 0 ] && [ "$arch" = i686 ] && grep -q 'Exception code *: 0xc000001d' "$suites_log"; then
-        log "WARNING $arch: an illegal instruction reported under emulation; the failed suites run once more"
-        status=0
-        suites --rerun-failed || status=$?
-    fi
+    local status=0
+    LC_ALL=$USER_LOCALE NEOGRID_EXPECTED_REGION=pt-BR WINEPATH="$(wine_path "$qt/bin")" NEOGRID_TEST_TEMPLATE=telka_template \
+    NEOGRID_OTHER_ARCH_OCI="$(wine_path "$build/oci-$other.dll")" NEOGRID_DEPENDENT_OCI="$(wine_path "$build/oci-dependent.dll")" \
+    PGHOST=127.0.0.1 PGPASSWORD="$admin_password" \
+        ctest --test-dir "$build" --output-on-failure --timeout 600 || status=$?
     wine_setenv QT_QPA_PLATFORM ""
     wine_setenv QT_FORCE_STDERR_LOGGING ""
     [ "$status" -eq 0 ] || die "$arch: suites failed under Wine"

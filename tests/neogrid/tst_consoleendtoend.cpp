@@ -53,22 +53,32 @@ void select(QTableView *view, const QModelIndex &index)
     view->setCurrentIndex(index);
 }
 
-// The next message box of the module, answered with the button captioned `caption`; its text is kept.
+QAbstractButton *buttonCaptioned(QMessageBox *box, const QString &caption)
+{
+    for (QAbstractButton *b : box->buttons()) {
+        if (b->text() == caption)
+            return b;
+    }
+    return nullptr;
+}
+
+// The next message box of the module with a button captioned `caption`,
+// answered with it; its text is kept. Only such a box: another script
+// waiting for a box at the same time must not have its box taken.
 void answerBox(const QString &caption, QString *text = nullptr)
 {
-    ModalScript::whenShownAs<QMessageBox>([caption, text](QMessageBox *box) {
+    const auto hasButton = [caption](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        return box && buttonCaptioned(box, caption);
+    };
+    ModalScript::whenShown(hasButton, [caption, text](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
         if (text)
             *text = box->text();
         // Titled with the console's caption, never the program's file name.
         if (box->windowTitle() != QStringLiteral("Console Integração NeoGrid - Reridedi"))
             qFatal("the message box \"%s\" is titled \"%s\"", qPrintable(box->text()), qPrintable(box->windowTitle()));
-        for (QAbstractButton *b : box->buttons()) {
-            if (b->text() == caption) {
-                b->click();
-                return;
-            }
-        }
-        qFatal("no button %s on the message box \"%s\"", qPrintable(caption), qPrintable(box->text()));
+        buttonCaptioned(box, caption)->click();
     });
 }
 
@@ -172,7 +182,12 @@ private slots:
                 // "Nova Exportação": saves the row, then the period dialog runs today's files.
                 ModalScript::whenShown(ModalScript::named("F_IntegracaoNeoGridReridediPeriodoSelecionado"), [&](QWidget *period) {
                     answerBox(QStringLiteral("&Sim"), &confirmation);
-                    ModalScript::whenShown([](QWidget *w) { return w->inherits("QMessageBox"); }, [&closing](QWidget *w) {
+                    // The outcome's box (OK only), never the confirmation the other script answers.
+                    const auto outcomeBox = [](QWidget *w) {
+                        auto *box = qobject_cast<QMessageBox *>(w);
+                        return box && box->button(QMessageBox::Ok) && !box->button(QMessageBox::Yes);
+                    };
+                    ModalScript::whenShown(outcomeBox, [&closing](QWidget *w) {
                         auto *box = qobject_cast<QMessageBox *>(w);
                         closing = box->text();
                         box->button(QMessageBox::Ok)->click();
