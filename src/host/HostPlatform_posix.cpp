@@ -3,9 +3,7 @@
 #include "AnsiCodePage.h"
 #include "ConsoleLauncher.h"
 
-#include <QGuiApplication>
 #include <QLibraryInfo>
-#include <QWindow>
 #include <QtGlobal>
 
 namespace HostPlatform {
@@ -53,10 +51,11 @@ void ownApplicationStarted() {}
 void unguardHostLoopCalls() {}
 
 // A Linux host's windows are Qt's own (or none): Qt places the module's
-// windows, and a modal one blocks the host's; its loop is Qt's.
+// windows, and a modal one blocks the host's. Only the consoles' loops are
+// the module's to count (a modal window may be the host's own).
 bool insideModuleLoop()
 {
-    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && QGuiApplication::modalWindow();
+    return false;
 }
 
 void noteHostWindow(std::int32_t) {}
