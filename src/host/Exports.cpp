@@ -1,7 +1,7 @@
 // The module's exported functions (see neogrid_module.h). Each runs with the
 // floating-point exceptions masked and gives the host its own words back;
 // a failure is kept for NeoGridLastError() and, where a user sees windows,
-// shown in the error box (LibExit's excepted, and a call refused while a console runs).
+// shown in the error box (LibExit's excepted, and a call refused as busy).
 
 #include "neogrid_module.h"
 
@@ -26,35 +26,24 @@ bool moduleLoopRuns()
     return ConsoleLauncher::runsALoop() || HostPlatform::insideModuleLoop();
 }
 
-void refuseInsideAModuleLoop(bool busy, const char *exportName)
+[[noreturn]] void refuseAsBusy(const char *exportName)
 {
-    if (busy) {
-        throw ModuleError(QStringLiteral("O módulo está ocupado: o Console Integração NeoGrid - Reridedi está aberto. "
-                                         "Feche o console antes de chamar %1.")
-                              .arg(QLatin1String(exportName)));
-    }
+    throw ModuleError(QStringLiteral("O módulo está ocupado: o Console Integração NeoGrid - Reridedi está aberto. "
+                                     "Feche o console antes de chamar %1.")
+                          .arg(QLatin1String(exportName)));
 }
 
-// A refused call starts nothing up: it has its answer before.
-ModuleState::StartUp startUpUnlessBusy(bool busy)
-{
-    return busy ? ModuleState::StartUp::No : ModuleState::StartUp::IfNeeded;
-}
-
-// The error box of a failed call, except for one refused as busy: that call
-// came from the host's code, not from the user at the console.
-void showFailure(bool busy)
-{
-    if (!busy)
-        FailureBox::showLastError();
-}
+// Whether a failed call shows the error box (LibExit's never: the host is
+// closing, and nothing may wait on a user while it unloads).
+enum class FailureShown { InBox, Never };
 
 // An export's frame: the host's floating-point words kept, and nothing leaves
 // as a C++ exception (on 32-bit Windows it could not unwind through the
 // host's frames and would end the ERP), whatever fails outside the guard.
-// The body learns whether a loop of the module's runs beneath the call.
+// A call refused as busy starts nothing up and shows no box: it came from
+// the host's code, not from the user at the console.
 template <typename Body>
-void exportCall(Body &&body) noexcept
+void exportCall(const char *exportName, ModuleState::StartUp startUp, FailureShown shown, Body &&body) noexcept
 {
     FloatingPointGuard words;
     try {
@@ -62,7 +51,15 @@ void exportCall(Body &&body) noexcept
         const bool busy = moduleLoopRuns();
         // From here to the end of the error box, the module's own code runs.
         const HostPlatform::ModuleCall inModule(words.callerWords());
-        body(busy);
+        ModuleState::guard(
+            [&] {
+                if (busy)
+                    refuseAsBusy(exportName);
+                body();
+            },
+            busy ? ModuleState::StartUp::No : startUp);
+        if (!busy && shown == FailureShown::InBox)
+            FailureBox::showLastError();
     } catch (const std::exception &e) {
         ModuleState::recordFailure(&e);
     } catch (...) {
@@ -80,56 +77,35 @@ void exportCall(Body &&body) noexcept
 
 NEOGRID_EXPORT void NEOGRID_CALL DBSyncXE(int32_t, int32_t, const char *parameters)
 {
-    exportCall([parameters](bool busy) {
-        ModuleState::guard([parameters, busy] {
-            refuseInsideAModuleLoop(busy, "DBSyncXE");
-            const ParameterBlock block = ParameterBlock::parseText(HostPlatform::fromHostText(parameters));
-            DbConnection &connection = Global_Library->DBXConnection();
-            block.applyTo(connection);
-            // Other parameters than those it is open with: connect again with them.
-            if (connection.parametersChangedSinceOpen())
-                connection.close();
-            connection.open();
-        }, startUpUnlessBusy(busy));
-        showFailure(busy);
+    exportCall("DBSyncXE", ModuleState::StartUp::IfNeeded, FailureShown::InBox, [parameters] {
+        const ParameterBlock block = ParameterBlock::parseText(HostPlatform::fromHostText(parameters));
+        DbConnection &connection = Global_Library->DBXConnection();
+        block.applyTo(connection);
+        // Other parameters than those it is open with: connect again with them.
+        if (connection.parametersChangedSinceOpen())
+            connection.close();
+        connection.open();
     });
 }
 
 NEOGRID_EXPORT void NEOGRID_CALL SetEmpresa(double codigo_empresa)
 {
-    exportCall([codigo_empresa](bool busy) {
-        ModuleState::guard([codigo_empresa, busy] {
-            refuseInsideAModuleLoop(busy, "SetEmpresa");
-            Global_Library->SetEmpresa(codigo_empresa);
-        }, startUpUnlessBusy(busy));
-        showFailure(busy);
-    });
+    exportCall("SetEmpresa", ModuleState::StartUp::IfNeeded, FailureShown::InBox,
+               [codigo_empresa] { Global_Library->SetEmpresa(codigo_empresa); });
 }
 
 NEOGRID_EXPORT void NEOGRID_CALL Ex_F_IntegracaoNeoGridReridedi(int32_t hostWindow, unsigned char modal)
 {
-    exportCall([hostWindow, modal](bool busy) {
-        ModuleState::guard([hostWindow, modal, busy] {
-            refuseInsideAModuleLoop(busy, "Ex_F_IntegracaoNeoGridReridedi");
-            HostPlatform::noteHostWindow(hostWindow);
-            const bool ownLoop = HostPlatform::modelessConsoleNeedsOwnLoop(ModuleState::ownsApplication());
-            ConsoleLauncher::show(Global_Library->DBXConnection(), modal != 0, !ownLoop);
-        }, startUpUnlessBusy(busy));
-        showFailure(busy);
+    exportCall("Ex_F_IntegracaoNeoGridReridedi", ModuleState::StartUp::IfNeeded, FailureShown::InBox, [hostWindow, modal] {
+        HostPlatform::noteHostWindow(hostWindow);
+        const bool ownLoop = HostPlatform::modelessConsoleNeedsOwnLoop(ModuleState::ownsApplication());
+        ConsoleLauncher::show(Global_Library->DBXConnection(), modal != 0, !ownLoop);
     });
 }
 
 NEOGRID_EXPORT void NEOGRID_CALL LibExit(void)
 {
-    // No box: the host is closing, and nothing may wait on a user while it unloads.
-    exportCall([](bool busy) {
-        ModuleState::guard(
-            [busy] {
-                refuseInsideAModuleLoop(busy, "LibExit");
-                ModuleState::exit();
-            },
-            ModuleState::StartUp::No);
-    });
+    exportCall("LibExit", ModuleState::StartUp::No, FailureShown::Never, [] { ModuleState::exit(); });
 }
 
 NEOGRID_EXPORT const char *NEOGRID_CALL NeoGridLastError(void)

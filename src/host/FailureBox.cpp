@@ -24,23 +24,14 @@ void showLastError()
     const char *message = ModuleState::lastError();
     if (!message)
         return;
-    if (!QCoreApplication::instance()) {
-        // Start-up failed before the module's Qt application existed.
-        const std::string failure = message;
-        try {
-            HostPlatform::showErrorWithoutQt(QString::fromStdString(failure));
-        } catch (...) {
-        }
-        ModuleState::recordMessage(failure.c_str());
-        return;
-    }
-    if (!userCanSeeWindows())
-        return;
     // The box is the user's; whatever happens in it (a call of the host's
     // refused meanwhile) leaves the call's message as it was.
     const std::string failure = message;
     try {
-        ScreenSupport::notices().show(Notices::Kind::Error, QString::fromStdString(failure), Notices::Buttons::Ok);
+        if (!QCoreApplication::instance()) // start-up failed before the module's Qt application existed
+            HostPlatform::showErrorWithoutQt(QString::fromStdString(failure));
+        else if (userCanSeeWindows())
+            ScreenSupport::notices().show(Notices::Kind::Error, QString::fromStdString(failure), Notices::Buttons::Ok);
     } catch (...) {
     }
     ModuleState::recordMessage(failure.c_str());

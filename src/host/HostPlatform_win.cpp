@@ -90,6 +90,18 @@ LRESULT CALLBACK guardedProcedure(HWND window, UINT message, WPARAM wParam, LPAR
     return result;
 }
 
+// The window's procedure wrapped in guardedProcedure (once).
+void guard(HWND window)
+{
+    if (originalProcedure(window))
+        return;
+    const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+    if (current && current != guardedProcedure) {
+        g_windows.push_back({window, current});
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&guardedProcedure));
+    }
+}
+
 // Sees each window created on the thread before its first message: Qt's,
 // and any other the module's code creates (OLE's hidden window for the
 // clipboard and for screen readers calls into Qt too).
@@ -99,13 +111,8 @@ LRESULT CALLBACK creationHook(int code, WPARAM wParam, LPARAM lParam)
         const HWND window = reinterpret_cast<HWND>(wParam);
         try {
             InjectedFaults::at(InjectedFaults::Entry::CreationHook);
-            if ((ModuleLoops::isQtWindow(window) || g_moduleCalls > 0) && !originalProcedure(window)) {
-                const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
-                if (current && current != guardedProcedure) {
-                    g_windows.push_back({window, current});
-                    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&guardedProcedure));
-                }
-            }
+            if (ModuleLoops::isQtWindow(window) || g_moduleCalls > 0)
+                guard(window);
         } catch (...) {
             // No memory for its entry: the window stays unguarded rather than the host ended.
         }
@@ -200,19 +207,10 @@ void guardComWindow()
 {
     HWND window = nullptr;
     while ((window = FindWindowExW(HWND_MESSAGE, window, L"OleMainThreadWndClass", nullptr)) != nullptr) {
-        if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId() || guarded(window))
-            continue;
-        const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
-        if (current && current != guardedProcedure) {
-            g_windows.push_back({window, current});
-            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&guardedProcedure));
-        }
+        if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
+            guard(window);
     }
 }
-
-} // namespace
-
-namespace {
 
 [[noreturn]] void platformPluginFails(const QString &plugin, DWORD code)
 {

@@ -126,6 +126,13 @@ static void checkModuleWords(const char *where)
     }
 }
 
+/* The run's last line, and its exit status. */
+static int verdict(void)
+{
+    printf("%s\n", g_failures ? "FAILED" : "PASSED");
+    return g_failures ? 1 : 0;
+}
+
 static void check(int condition, const char *what)
 {
     printf("%s %s\n", condition ? "ok  " : "FAIL", what);
@@ -521,6 +528,17 @@ static int vclConsoleClosed(void)
     return g_vclStage == 3 && g_quitSeen && !findWindow(kSettingsTitle) && (!IsWindow(g_console) || !IsWindowVisible(g_console));
 }
 
+/* For a timer of the host's waiting for a window of the console's title
+ * (the console, or a box of the module's, which bears the same title): the
+ * window once it is up, its timer then stopped; NULL until then. */
+static HWND consoleTitledWindowUp(UINT_PTR timer)
+{
+    HWND window = findWindow(kConsoleTitle);
+    if (window)
+        KillTimer(g_hostWindow, timer);
+    return window;
+}
+
 /* The error box of a failed DBSyncXE, with the ERP closing while it is open. */
 static int g_errorBoxes = 0;
 
@@ -529,10 +547,9 @@ static void CALLBACK errorBoxScript(HWND window, UINT message, UINT_PTR id, DWOR
     (void)window;
     (void)message;
     (void)time;
-    HWND box = findWindow(kConsoleTitle); /* the box bears the console's title; no console is open */
+    HWND box = consoleTitledWindowUp(id); /* no console is open */
     if (!box)
         return;
-    KillTimer(g_hostWindow, id);
     ++g_errorBoxes;
     checkModuleLoop(box, g_hostWindow, "the error box of a failed DBSyncXE");
     PostQuitMessage(9);
@@ -547,9 +564,8 @@ static void CALLBACK closeModalConsole(HWND window, UINT message, UINT_PTR id, D
     (void)window;
     (void)message;
     (void)time;
-    HWND console = findWindow(kConsoleTitle);
+    HWND console = consoleTitledWindowUp(id);
     if (console) {
-        KillTimer(g_hostWindow, id);
         checkModuleLoop(console, g_modalOwner, "the modal console");
         g_dbSync(0, 0, "SERVER NAME=x\r\n");
         checkBusy("DBSyncXE", "the modal console");
@@ -564,10 +580,8 @@ static void CALLBACK quitDuringModalConsole(HWND window, UINT message, UINT_PTR 
     (void)window;
     (void)message;
     (void)time;
-    if (findWindow(kConsoleTitle)) {
-        KillTimer(g_hostWindow, id);
+    if (consoleTitledWindowUp(id))
         PostQuitMessage(7);
-    }
 }
 
 
@@ -696,8 +710,7 @@ static int missingModule(const wchar_t *modulePath)
     checkWords("LibExit");
     check(m.lastError() == NULL, "LibExit has nothing to free");
     check(FreeLibrary(m.library), "FreeLibrary");
-    printf("%s\n", g_failures ? "FAILED" : "PASSED");
-    return g_failures ? 1 : 0;
+    return verdict();
 }
 
 /* A box of Windows' own (class #32770) on this thread, answered with OK
@@ -755,8 +768,7 @@ static int noPlatformPlugin(const wchar_t *modulePath, const char *block)
     check(qtWindowsLeft() == 0, "no window of the module left after LibExit");
     check(FreeLibrary(m.library), "FreeLibrary");
     checkWords("FreeLibrary");
-    printf("%s\n", g_failures ? "FAILED" : "PASSED");
-    return g_failures ? 1 : 0;
+    return verdict();
 }
 
 /* Another component of the ERP loaded a DLL of the package's name from its
@@ -783,8 +795,7 @@ static int decoyLoadedFirst(const wchar_t *modulePath, const wchar_t *decoyPath)
     check(FreeLibrary(m.library), "FreeLibrary");
     FreeLibrary(decoy);
     checkWords("FreeLibrary");
-    printf("%s\n", g_failures ? "FAILED" : "PASSED");
-    return g_failures ? 1 : 0;
+    return verdict();
 }
 
 /* The ERP's auto-logout during a call: from its timer, LibExit (refused: the
@@ -797,10 +808,9 @@ static void CALLBACK unloadDuringConsole(HWND window, UINT message, UINT_PTR id,
     (void)window;
     (void)message;
     (void)time;
-    HWND console = findWindow(kConsoleTitle);
+    HWND console = consoleTitledWindowUp(id);
     if (!console)
         return;
-    KillTimer(g_hostWindow, id);
     g_libExit();
     checkBusy("LibExit", "the modal console");
     check(FreeLibrary(g_unloading), "FreeLibrary from the host's timer while the console is open");
@@ -824,8 +834,7 @@ static int unloadDuringCall(const wchar_t *modulePath, const char *block)
     checkWords("the call during which the host freed the library");
     check(GetModuleHandleW(L"neogrid_reridedi.dll") == NULL, "the library left once its call had returned");
     check(IsWindowEnabled(g_hostWindow) && IsWindowEnabled(g_otherWindow), "the host's windows enabled again");
-    printf("%s\n", g_failures ? "FAILED" : "PASSED");
-    return g_failures ? 1 : 0;
+    return verdict();
 }
 
 /* The whole of a text file, or NULL. */
@@ -874,8 +883,7 @@ static int oracleThroughDouble(const wchar_t *modulePath, const char *block, dou
         check(strstr(log, "under-loader-lock") == NULL, "nothing of the client ran under the loader's lock");
         free(log);
     }
-    printf("%s\n", g_failures ? "FAILED" : "PASSED");
-    return g_failures ? 1 : 0;
+    return verdict();
 }
 
 /* The checks' copy of the module throws in the entry named here; NULL disarms it. */
@@ -961,8 +969,7 @@ static int injectedFaults(const wchar_t *modulePath, const char *block, double c
     check(qtWindowsLeft() == 0, "no window of the module left after LibExit");
     check(FreeLibrary(m.library), "FreeLibrary");
     checkWords("FreeLibrary");
-    printf("%s\n", g_failures ? "FAILED" : "PASSED");
-    return g_failures ? 1 : 0;
+    return verdict();
 }
 
 int main(void)
@@ -1131,6 +1138,5 @@ int main(void)
     check(wcscmp(directoryBefore, directoryAfter) == 0, "the host's current directory unchanged");
     DestroyWindow(g_otherWindow);
     DestroyWindow(g_hostWindow);
-    printf("%s\n", g_failures ? "FAILED" : "PASSED");
-    return g_failures ? 1 : 0;
+    return verdict();
 }
