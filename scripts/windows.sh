@@ -3,8 +3,10 @@
 #
 #   scripts/windows.sh                        cross-build for i686 and x86_64 and run the Windows checks under Wine
 #   scripts/windows.sh --arch x86_64          one architecture only
-#   scripts/windows.sh --package DIR [--arch x86_64]
-#                                             the folder a user copies into the ERP's plug-in folder (32-bit by default)
+#   scripts/windows.sh --package DIR [--arch x86_64] [--calling-convention register]
+#                                             the folder a user copies into the ERP's plug-in folder (32-bit by default;
+#                                             register: for a Delphi ERP that declares the imports without stdcall;
+#                                             also NEOGRID_CALLING_CONVENTION=register in the environment)
 #
 # Installs what it needs (MinGW-w64, Wine, Xvfb from Debian), takes Qt and
 # libpq for Windows from the archives in ../shared/toolchains/ or builds them
@@ -29,10 +31,12 @@ source "$ROOT/scripts/lib/windows.sh"
 
 archs=()
 package=""
+convention=${NEOGRID_CALLING_CONVENTION:-stdcall}
 while [ $# -gt 0 ]; do
     case $1 in
         --arch) archs+=("${2:?--arch needs i686 or x86_64}"); shift 2 ;;
         --package) package=${2:?--package needs a folder}; shift 2 ;;
+        --calling-convention) convention=${2:?--calling-convention needs stdcall or register}; shift 2 ;;
         *) die "unknown argument $1 (see the comment at the top of scripts/windows.sh)" ;;
     esac
 done
@@ -45,13 +49,14 @@ if [ -n "$package" ]; then
     [ ${#archs[@]} -eq 1 ] || die "--package takes one --arch"
     ensure_windows_toolchain "${archs[0]}"
     windows_build "${archs[0]}"
-    windows_package "${archs[0]}" "$package"
-    log "package for ${archs[0]} in $package"
+    windows_package "${archs[0]}" "$package" "$convention"
+    log "package for ${archs[0]} ($convention) in $package"
     exit 0
 fi
 [ ${#archs[@]} -gt 0 ] || archs=(i686 x86_64)
 
 ensure_user_locale
+ensure_locale hi_IN # a locale whose Windows ANSI code page under Wine is UTF-8
 build "$ROOT/build" # the Linux tool, for the byte comparison
 for arch in "${archs[@]}"; do
     ensure_windows_toolchain "$arch"

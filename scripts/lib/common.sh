@@ -33,22 +33,26 @@ ensure_packages() { # [extra packages...]
     DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# Generates the users' locale when the machine lacks it (root, or sudo
-# without a password); the tests and the demo run under it.
-ensure_user_locale() {
-    locale -a 2>/dev/null | grep -qix 'pt_BR.utf8' && return 0
-    log "generating the locale $USER_LOCALE"
+# ensure_locale NAME (as pt_BR): generates NAME.UTF-8 when the machine lacks
+# it (root, or sudo without a password).
+ensure_locale() {
+    local name=$1
+    locale -a 2>/dev/null | grep -qix "$name.utf8" && return 0
+    log "generating the locale $name.UTF-8"
     local run=()
     if [ "$(id -u)" -ne 0 ]; then
         if command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
             run=(sudo -n)
         else
-            die "the locale $USER_LOCALE is missing (as root: localedef -i pt_BR -c -f UTF-8 $USER_LOCALE)"
+            die "the locale $name.UTF-8 is missing (as root: localedef -i $name -c -f UTF-8 $name.UTF-8)"
         fi
     fi
-    "${run[@]}" localedef -i pt_BR -c -f UTF-8 -A /usr/share/locale/locale.alias "$USER_LOCALE" \
-        || die "could not generate the locale $USER_LOCALE"
+    "${run[@]}" localedef -i "$name" -c -f UTF-8 -A /usr/share/locale/locale.alias "$name.UTF-8" \
+        || die "could not generate the locale $name.UTF-8"
 }
+
+# The users' locale: the tests and the demo run under it.
+ensure_user_locale() { ensure_locale pt_BR; }
 
 # The npm packages of the Oracle grammar check (Node.js from Debian when the machine has none).
 ensure_grammar_check() {

@@ -64,16 +64,26 @@ windows_build() {
     cmake --build "$dir" --parallel "$(nproc)" >"$dir/build.log" 2>&1 || { tail -60 "$dir/build.log" >&2; die "the $arch build failed (log: $dir/build.log)"; }
 }
 
-# windows_package ARCH DIR: the folder a user copies into the ERP's plug-in
-# folder: the loader the ERP loads, the module, Qt, libpq, the MinGW runtime,
+# windows_package ARCH DIR [stdcall|register]: the folder a user copies into
+# the ERP's plug-in folder: the loader the ERP loads (its exports stdcall, or
+# Delphi's register convention for 32-bit hosts that declare them so), the module, Qt, libpq, the MinGW runtime,
 # the plugins, the command-line tool and its qt.conf, and the installation notes.
 windows_package() {
-    local arch=$1 out=$2 build qt f
+    local arch=$1 out=$2 convention=${3:-stdcall} build qt f loader
     build="$ROOT/build-win-$arch"
     qt=$(win_toolchain_dir "$arch")
+    loader="$build/src/host/neogrid_reridedi.dll"
+    if [ "$convention" = register ]; then
+        [ "$arch" = i686 ] || die "the register package is 32-bit only (--arch i686)"
+        if ! grep -q '^NEOGRID_CALLING_CONVENTION:STRING=register$' "$build/CMakeCache.txt"; then
+            loader="$build/src/host/register/neogrid_reridedi.dll"
+        fi
+    elif [ "$convention" != stdcall ]; then
+        die "calling convention $convention: the packages are stdcall or register"
+    fi
     rm -rf "$out"
     mkdir -p "$out/plugins/platforms" "$out/plugins/sqldrivers" "$out/plugins/styles"
-    cp "$build/src/host/neogrid_reridedi.dll" "$build/src/host/neogrid_reridedi_qt.dll" "$build/tools/neogrid-export.exe" "$out/"
+    cp "$loader" "$build/src/host/neogrid_reridedi_qt.dll" "$build/tools/neogrid-export.exe" "$out/"
     for f in Qt6Core Qt6Gui Qt6Sql Qt6Widgets; do cp "$qt/bin/$f.dll" "$out/"; done
     cp "$qt/bin/libpq.dll" "$qt/bin/libstdc++-6.dll" "$qt/bin/libwinpthread-1.dll" "$out/"
     for f in libgcc_s_seh-1.dll libgcc_s_dw2-1.dll; do [ -f "$qt/bin/$f" ] && cp "$qt/bin/$f" "$out/"; done
@@ -269,9 +279,68 @@ windows_static_checks() {
                 | grep -qE "ret +\\\$${want##*:}\$" || die "$arch: the module's ${want%%@*} does not pop its arguments (stdcall)"
         done
     fi
+    if [ "$arch" = i686 ]; then
+        # The register loader: the same plain names and system imports; its
+        # stubs hand EAX, EDX and ECX to the stdcall bodies (Pascal's Boolean
+        # as DL alone) and SetEmpresa's Double stays on the stack, popped.
+        local register_loader="$build/src/host/register/neogrid_reridedi.dll" stub
+        dump=$("$objdump" -p "$register_loader")
+        for name in DBSyncXE SetEmpresa Ex_F_IntegracaoNeoGridReridedi LibExit NeoGridLastError NeoGridLastErrorW; do
+            grep -qE "^\s+\[ *[0-9]+\] $name$" <<<"$dump" || die "$arch: the register loader does not export $name by its plain name"
+        done
+        imports=$(sed -n 's/^\s*DLL Name: //p' <<<"$dump" | sort -u | tr '\n' ' ')
+        [ "$imports" = "KERNEL32.dll msvcrt.dll " ] || die "$arch: the register loader imports more than the system: $imports"
+        dump=$("$objdump" -d "$register_loader")
+        stub() { awk -v f="<_$1>:" '$2 == f {on=1; next} on && /^$/ {exit} on' <<<"$dump" | sed 's/.*\t//' | tr -s ' ' | tr '\n' ';'; }
+        [[ "$(stub DBSyncXE@0)" == "push %ecx;push %edx;push %eax;call "* ]] \
+            || die "$arch: the register DBSyncXE does not pass EAX, EDX, ECX to its body: $(stub DBSyncXE@0)"
+        [[ "$(stub Ex_F_IntegracaoNeoGridReridedi@0)" == "movzbl %dl,%edx;push %edx;push %eax;call "* ]] \
+            || die "$arch: the register Ex_F_IntegracaoNeoGridReridedi does not pass EAX and DL: $(stub Ex_F_IntegracaoNeoGridReridedi@0)"
+        [[ "$(stub SetEmpresa@8)" == "push 0x8(%esp);push 0x8(%esp);call "* ]] \
+            || die "$arch: the register SetEmpresa does not take its Double from the stack: $(stub SetEmpresa@8)"
+        for stub in DBSyncXE@0 Ex_F_IntegracaoNeoGridReridedi@0 SetEmpresa@8 LibExit@0; do
+            [[ "$(stub "$stub")" == *"jmp *0x"* ]] || die "$arch: the register ${stub%@*} does not end in its jump to FreeLibrary"
+        done
+        unset -f stub
+    fi
     local convention=""
-    [ "$arch" = i686 ] && convention="; stdcall, the callee pops its arguments"
+    [ "$arch" = i686 ] && convention="; stdcall, the callee pops its arguments; the register loader's stubs"
     log "$arch DLLs: the six exports by their plain names; the loader imports the system only; nothing imports oci.dll$convention"
+}
+
+# main_host_run ARCH HOST PACKAGE: the test host's whole script against the
+# package; its manual run must write the first company's five files into a
+# drive-letter folder and a history row of a manual success.
+main_host_run() {
+    local arch=$1 host=$2 package=$3 build runner
+    build="$ROOT/build-win-$arch"
+    runner=$(win_runner "$arch")
+    local manual="$build/export-manual" before
+    rm -rf "$manual" && mkdir -p "$manual"
+    psql -q -X -v ON_ERROR_STOP=1 -d telka -v dir="$(wine_path "$manual")\\" >/dev/null \
+        <<<"update telka_fis.empresa set integracao_neogrid_caminho = :'dir' where codigo_empresa = 1"
+    before=$(psql -X -At -d telka -c "select count(*) from telka_ven.historico_neogrid where codigo_empresa = 1")
+    # Qt's variables in the ERP's environment, left by another Qt program:
+    # the module uses its own platform and plugins whatever they say.
+    wine_setenv QT_QPA_PLATFORM bogus
+    wine_setenv QT_QPA_PLATFORM_PLUGIN_PATH 'C:\nowhere'
+    wine_setenv QT_PLUGIN_PATH 'C:\nowhere'
+    local host_status=0
+    (cd "$build/host" && env -u WINEPATH LC_ALL=$USER_LOCALE NEOGRID_DRIVER=QPSQL \
+        NEOGRID_MANUAL_RUN=1 timeout 300 "$runner" "$host" "$(wine_path "$package/neogrid_reridedi.dll")" \
+        "postgresql://127.0.0.1:$PGPORT/telka" "$NEOGRID_TEST_USER" 3) || host_status=$?
+    wine_setenv QT_QPA_PLATFORM ""
+    wine_setenv QT_QPA_PLATFORM_PLUGIN_PATH ""
+    wine_setenv QT_PLUGIN_PATH ""
+    [ "$host_status" -eq 0 ] || die "$arch: the test host $host failed"
+    [ "$(ls "$manual" | wc -l)" -eq 5 ] || die "$arch: the manual run did not write five files: $(ls "$manual")"
+    local history
+    history=$(psql -X -At -d telka -c "select automatico || ' ' || coalesce(mensagem_integracao, 'ok')
+                                         from telka_ven.historico_neogrid where codigo_empresa = 1
+                                        order by id_historico_neogrid desc limit 1")
+    [ "$(psql -X -At -d telka -c "select count(*) from telka_ven.historico_neogrid where codigo_empresa = 1")" -eq $((before + 1)) ] \
+        && [ "$history" = "0 ok" ] || die "$arch: the manual run's history row is not a manual success: $history"
+    log "$arch: $host's manual run wrote the five files and its history row"
 }
 
 # windows_checks ARCH: the suites, the test host and the tool under Wine.
@@ -320,33 +389,13 @@ SQL
     cp "$build/tests/windows/neogrid-test-host.exe" "$build/tests/windows/neogrid-hold-file.exe" "$build/host/"
 
     log "$arch test host of the ERP's kind: loads the package's DLL from a folder of its own"
-    # Its manual run writes the first company's files into a drive-letter folder.
-    local manual="$build/export-manual" before
-    rm -rf "$manual" && mkdir -p "$manual"
-    psql -q -X -v ON_ERROR_STOP=1 -d telka -v dir="$(wine_path "$manual")\\" >/dev/null \
-        <<<"update telka_fis.empresa set integracao_neogrid_caminho = :'dir' where codigo_empresa = 1"
-    before=$(psql -X -At -d telka -c "select count(*) from telka_ven.historico_neogrid where codigo_empresa = 1")
-    # Qt's variables in the ERP's environment, left by another Qt program:
-    # the module uses its own platform and plugins whatever they say.
-    wine_setenv QT_QPA_PLATFORM bogus
-    wine_setenv QT_QPA_PLATFORM_PLUGIN_PATH 'C:\nowhere'
-    wine_setenv QT_PLUGIN_PATH 'C:\nowhere'
-    local host_status=0
-    (cd "$build/host" && env -u WINEPATH LC_ALL=$USER_LOCALE NEOGRID_DRIVER=QPSQL \
-        NEOGRID_MANUAL_RUN=1 timeout 300 "$runner" neogrid-test-host.exe "$(wine_path "$build/package/neogrid_reridedi.dll")" \
-        "postgresql://127.0.0.1:$PGPORT/telka" "$NEOGRID_TEST_USER" 3) || host_status=$?
-    wine_setenv QT_QPA_PLATFORM ""
-    wine_setenv QT_QPA_PLATFORM_PLUGIN_PATH ""
-    wine_setenv QT_PLUGIN_PATH ""
-    [ "$host_status" -eq 0 ] || die "$arch: the test host failed"
-    [ "$(ls "$manual" | wc -l)" -eq 5 ] || die "$arch: the manual run did not write five files: $(ls "$manual")"
-    local history
-    history=$(psql -X -At -d telka -c "select automatico || ' ' || coalesce(mensagem_integracao, 'ok')
-                                         from telka_ven.historico_neogrid where codigo_empresa = 1
-                                        order by id_historico_neogrid desc limit 1")
-    [ "$(psql -X -At -d telka -c "select count(*) from telka_ven.historico_neogrid where codigo_empresa = 1")" -eq $((before + 1)) ] \
-        && [ "$history" = "0 ok" ] || die "$arch: the manual run's history row is not a manual success: $history"
-    log "$arch: the test host's manual run wrote the five files and its history row"
+    main_host_run "$arch" neogrid-test-host.exe "$build/package"
+    if [ "$arch" = i686 ]; then
+        log "$arch register package (Delphi imports without stdcall), driven by the host declaring the exports regparm(3)"
+        windows_package "$arch" "$build/package-register" register
+        cp "$build/tests/windows/neogrid-test-host-register.exe" "$build/host/"
+        main_host_run "$arch" neogrid-test-host-register.exe "$build/package-register"
+    fi
 
     log "$arch test host: a loader whose module is missing reports it"
     rm -rf "$build/incomplete-package" && mkdir -p "$build/incomplete-package"
@@ -369,6 +418,23 @@ SQL
         "postgresql://127.0.0.1:$PGPORT/telka" "$NEOGRID_TEST_USER" 3 --unload-during-call) \
         || die "$arch: a FreeLibrary during a call was not survived"
 
+    # Wine gives a process whose Unix locale has no ANSI code page of its own
+    # (Hindi) the code page 65001, as Windows does with "UTF-8 for worldwide
+    # language support": the ERP's AnsiString parameter block is then UTF-8.
+    log "$arch test host: an accented login in a UTF-8 parameter block (ANSI code page 65001)"
+    local accented_password
+    accented_password="senha-$(random_secret 12)-ção"
+    psql -q -X -v ON_ERROR_STOP=1 -v pw="$accented_password" -d postgres >/dev/null <<'SQL'
+set log_statement = 'none';
+set client_min_messages = warning;
+drop role if exists "neogrid_usuário";
+create role "neogrid_usuário" login password :'pw';
+SQL
+    (cd "$build/host" && env -u WINEPATH LC_ALL=hi_IN.UTF-8 NEOGRID_DRIVER=QPSQL NEOGRID_PASSWORD="$accented_password" \
+        timeout 300 "$runner" neogrid-test-host.exe "$(wine_path "$build/package/neogrid_reridedi.dll")" \
+        "postgresql://127.0.0.1:$PGPORT/telka" "neogrid_usuário" 3 --ansi-login) \
+        || die "$arch: the UTF-8 parameter block under the ANSI code page 65001 was not read as it should be"
+
     log "$arch test host: DLLs of the package's names already loaded from elsewhere are refused"
     local decoy
     rm -rf "$build/decoy" && mkdir -p "$build/decoy"
@@ -386,6 +452,14 @@ SQL
         timeout 300 "$runner" neogrid-test-host.exe "$(wine_path "$build/faults-package/neogrid_reridedi.dll")" \
         "postgresql://127.0.0.1:$PGPORT/telka" "$NEOGRID_TEST_USER" 3 --faults) \
         || die "$arch: an exception thrown in an entry from Windows was not contained"
+    log "$arch test host: an exception, then std::terminate, inside Qt's own dispatch: the host goes on"
+    local mode
+    for mode in --uncatchable --uncatchable-in-call; do
+        (cd "$build/host" && env -u WINEPATH -u QT_PLUGIN_PATH -u QT_QPA_PLATFORM LC_ALL=$USER_LOCALE NEOGRID_DRIVER=QPSQL \
+            timeout 300 "$runner" neogrid-test-host.exe "$(wine_path "$build/faults-package/neogrid_reridedi.dll")" \
+            "postgresql://127.0.0.1:$PGPORT/telka" "$NEOGRID_TEST_USER" 3 "$mode") \
+            || die "$arch: a fault inside Qt's dispatch ($mode) was not contained"
+    done
 
     log "$arch test host: the ORACLE driver through the client double, an oci.dll in the ERP's folder"
     cp "$build/oracle-double/oci.dll" "$build/host/"

@@ -12,6 +12,7 @@
 #include "GlobalLibrary.h"
 #include "HostPlatform.h"
 #include "InjectedFaults.h"
+#include "LastResort.h"
 #include "ModuleError.h"
 #include "ModuleState.h"
 #include "ParameterBlock.h"
@@ -42,28 +43,41 @@ enum class FailureShown { InBox, Never };
 // host's frames and would end the ERP), whatever fails outside the guard.
 // A call refused as busy starts nothing up and shows no box: it came from
 // the host's code, not from the user at the console.
+// A call that meets the module's last resort (LastResort.h) fails with its
+// reason, and so does every call after it.
 template <typename Body>
 void exportCall(const char *exportName, ModuleState::StartUp startUp, FailureShown shown, Body &&body) noexcept
 {
     FloatingPointGuard words;
-    try {
-        InjectedFaults::at(InjectedFaults::Entry::Export);
-        const bool busy = moduleLoopRuns();
-        // From here to the end of the error box, the module's own code runs.
-        const HostPlatform::ModuleCall inModule(words.callerWords());
-        ModuleState::guard(
-            [&] {
-                if (busy)
-                    refuseAsBusy(exportName);
-                body();
-            },
-            busy ? ModuleState::StartUp::No : startUp);
-        if (!busy && shown == FailureShown::InBox)
-            FailureBox::showLastError();
-    } catch (const std::exception &e) {
-        ModuleState::recordFailure(&e);
-    } catch (...) {
-        ModuleState::recordFailure(nullptr);
+    auto call = [&] {
+        try {
+            InjectedFaults::at(InjectedFaults::Entry::Export);
+            if (LastResort::disabled())
+                throw ModuleError(LastResort::disabledReason());
+            const bool busy = moduleLoopRuns();
+            // From here to the end of the error box, the module's own code runs.
+            const HostPlatform::ModuleCall inModule(words.callerWords());
+            ModuleState::guard(
+                [&] {
+                    if (busy)
+                        refuseAsBusy(exportName);
+                    body();
+                },
+                busy ? ModuleState::StartUp::No : startUp);
+            if (!busy && shown == FailureShown::InBox)
+                FailureBox::showLastError();
+        } catch (const std::exception &e) {
+            ModuleState::recordFailure(&e);
+        } catch (...) {
+            ModuleState::recordFailure(nullptr);
+        }
+    };
+    if (!LastResort::run(call)) {
+        try {
+            ModuleState::recordMessage(LastResort::disabledReason().toUtf8().constData());
+        } catch (...) {
+            ModuleState::recordFailure(nullptr);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "FloatingPointWords.h"
 #include "InjectedFaults.h"
+#include "LastResort.h"
 #include "ModuleError.h"
 #include "ModuleLoops_win.h"
 
@@ -67,24 +68,36 @@ void forget(HWND window)
 
 // Called by Windows: nothing may leave it as a C++ exception (it would cross
 // the host's and user32's frames, which 32-bit unwinding cannot, and end the ERP).
+// Qt's procedure is called directly, not through CallWindowProcW, when the
+// window is Unicode (GetWindowLongPtrW then gives the procedure itself): no
+// frame of user32's lies between Qt's code and this catch, which 32-bit
+// unwinding could not pass. A module disabled by its last resort hands
+// nothing to Qt any more.
 LRESULT CALLBACK guardedProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     FloatingPointGuard words;
     const WNDPROC original = originalProcedure(window);
-    if (!original)
+    if (!original || LastResort::disabled()) {
+        if (message == WM_NCDESTROY)
+            forget(window);
         return DefWindowProcW(window, message, wParam, lParam);
-    LRESULT result = 0;
-    try {
-        const ModuleCall inModule(words.callerWords());
-        InjectedFaults::at(InjectedFaults::Entry::WindowProcedure);
-        if (message == WM_WINDOWPOSCHANGING)
-            ModuleLoops::positionChanging(window, *reinterpret_cast<const WINDOWPOS *>(lParam));
-        else if (message == WM_DESTROY)
-            ModuleLoops::destroying(window);
-        result = CallWindowProcW(original, window, message, wParam, lParam);
-    } catch (...) {
-        // The message is lost; the host goes on.
     }
+    LRESULT result = 0;
+    auto call = [&] {
+        try {
+            const ModuleCall inModule(words.callerWords());
+            InjectedFaults::at(InjectedFaults::Entry::WindowProcedure);
+            if (message == WM_WINDOWPOSCHANGING)
+                ModuleLoops::positionChanging(window, *reinterpret_cast<const WINDOWPOS *>(lParam));
+            else if (message == WM_DESTROY)
+                ModuleLoops::destroying(window);
+            result = IsWindowUnicode(window) ? original(window, message, wParam, lParam)
+                                             : CallWindowProcW(original, window, message, wParam, lParam);
+        } catch (...) {
+            // The message is lost; the host goes on.
+        }
+    };
+    LastResort::run(call);
     if (message == WM_NCDESTROY)
         forget(window);
     return result;
@@ -134,20 +147,23 @@ void handKeyToModule(MSG *message)
 {
     const MSG key = *message;
     message->message = WM_NULL;
-    try {
-        FloatingPointGuard words;
-        const ModuleCall inModule(words.callerWords());
-        TranslateMessage(&key);
-        DispatchMessageW(&key);
-    } catch (...) {
-        // The key is lost; the host goes on.
-    }
+    FloatingPointGuard words;
+    auto hand = [&key, &words] {
+        try {
+            const ModuleCall inModule(words.callerWords());
+            TranslateMessage(&key);
+            DispatchMessageW(&key);
+        } catch (...) {
+            // The key is lost; the host goes on.
+        }
+    };
+    LastResort::run(hand);
 }
 
 // Every message the thread's loops retrieve, the host's and the module's.
 LRESULT CALLBACK messageHook(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == HC_ACTION && wParam == PM_REMOVE) {
+    if (code == HC_ACTION && wParam == PM_REMOVE && !LastResort::disabled()) {
         auto *message = reinterpret_cast<MSG *>(lParam);
         try {
             InjectedFaults::at(InjectedFaults::Entry::MessageHook);
@@ -183,6 +199,9 @@ class HostMessagesUnderHostWords : public QAbstractNativeEventFilter
 public:
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
+        // Inside Qt's own dispatch, outside every handler of the module's.
+        InjectedFaults::at(InjectedFaults::Entry::QtDispatch);
+        InjectedFaults::at(InjectedFaults::Entry::Uncatchable);
         if (g_moduleCalls == 0 || type != "windows_generic_MSG")
             return false;
         const MSG *msg = static_cast<const MSG *>(message);
@@ -357,6 +376,19 @@ ModuleCall::~ModuleCall()
 bool insideModuleLoop()
 {
     return g_moduleCalls > 0 || ModuleLoops::modalWindowShown();
+}
+
+// For LastResort_win.cpp: a call whose frames were abandoned no longer counts.
+int moduleCallDepth()
+{
+    return g_moduleCalls;
+}
+
+void abandonModuleCalls(int depth)
+{
+    g_moduleCalls = depth;
+    if (depth == 0)
+        ModuleLoops::moduleCodeReturned();
 }
 
 void showErrorWithoutQt(const QString &message)

@@ -15,6 +15,8 @@ enum class Entry {
     WindowProcedure, // the procedure that wraps the module's windows
     CreationHook,    // the hook that sees each window created on the thread
     MessageHook,     // the hook that sees each message the thread retrieves
+    QtDispatch,      // inside Qt's dispatch of a message, outside the module's handlers
+    Uncatchable,     // the same place, out of a noexcept function: std::terminate
 };
 
 void at(Entry entry);

@@ -21,8 +21,17 @@ const wchar_t *entryName(Entry entry)
         return L"creation";
     case Entry::MessageHook:
         return L"message";
+    case Entry::QtDispatch:
+        return L"qt";
+    case Entry::Uncatchable:
+        return L"uncatchable";
     }
     return L"";
+}
+
+[[noreturn]] void raise()
+{
+    throw std::runtime_error("falha injetada pelos testes");
 }
 
 } // namespace
@@ -33,8 +42,12 @@ void at(Entry entry)
     // host arms and disarms it between its calls.
     wchar_t armed[32] = {};
     const DWORD length = GetEnvironmentVariableW(L"NEOGRID_INJECT_FAULT", armed, 32);
-    if (length > 0 && length < 32 && std::wcscmp(armed, entryName(entry)) == 0)
-        throw std::runtime_error("falha injetada pelos testes");
+    if (length == 0 || length >= 32 || std::wcscmp(armed, entryName(entry)) != 0)
+        return;
+    SetEnvironmentVariableW(L"NEOGRID_INJECT_FAULT_FIRED", armed); // the test host's proof that it fired
+    if (entry == Entry::Uncatchable)
+        [] () noexcept { raise(); }(); // std::terminate, as a noexcept function of Qt's would
+    raise();
 }
 
 } // namespace InjectedFaults

@@ -41,6 +41,11 @@
  *       its message hook. Every such exception must end in the entry that
  *       threw it (the call's last error, a lost message, an unguarded window),
  *       with the host's process, words and loop going on.
+ *   neogrid-test-host MODULE SERVER USER COMPANY --uncatchable | --uncatchable-in-call
+ *       the checks' copy again: an exception thrown inside Qt's own dispatch
+ *       of a message, outside the module's handlers, then std::terminate
+ *       there (in a message of the modeless console's, or inside an export):
+ *       a box, the module disabled, every later call refused, the host going on.
  *   neogrid-test-host MODULE SERVER USER COMPANY --no-platform-plugin
  *       a package without Qt's platform plugin: every call fails with a
  *       message that names it, shown in a box of Windows' own; the host goes on.
@@ -48,6 +53,10 @@
  *       the ERP's auto-logout from its timer while the modal console is open:
  *       LibExit is refused, FreeLibrary lets go of the host's reference, and
  *       the library leaves only once the call has returned.
+ *   neogrid-test-host MODULE SERVER USER COMPANY --ansi-login
+ *       run under Windows' ANSI code page 65001 with an accented USER and
+ *       password: the UTF-8 parameter block logs in, and a wrong password's
+ *       refusal comes back in UTF-8.
  *   neogrid-test-host MODULE --decoy DLL
  *       a DLL of one of the package's names loaded first from another folder
  *       (by another component of the ERP): the module refuses it by name.
@@ -972,6 +981,198 @@ static int injectedFaults(const wchar_t *modulePath, const char *block, double c
     return verdict();
 }
 
+/* The parameter block as the ERP's AnsiString holds it: in the ANSI code
+ * page (UTF-8 where Windows uses UTF-8 for it), lines ended by CR LF. */
+static void parameterBlock(char *block, size_t size, const wchar_t *server, const wchar_t *user, const wchar_t *password)
+{
+    wchar_t wide[1024];
+    _snwprintf(wide, sizeof wide / sizeof *wide, L"SERVER NAME=%ls\r\nUSER NAME=%ls\r\nPASSWORD=%ls\r\nDEFAULT COMPANY=1\r\n",
+               server, user, password);
+    wide[sizeof wide / sizeof *wide - 1] = L'\0';
+    if (!WideCharToMultiByte(CP_ACP, 0, wide, -1, block, (int)size, NULL, NULL))
+        block[0] = '\0';
+}
+
+static int hasNonAscii(const char *text)
+{
+    for (; text && *text; ++text)
+        if ((unsigned char)*text >= 0x80)
+            return 1;
+    return 0;
+}
+
+static void CALLBACK closeErrorBox(HWND window, UINT message, UINT_PTR id, DWORD time)
+{
+    (void)window;
+    (void)message;
+    (void)time;
+    HWND box = consoleTitledWindowUp(id);
+    if (box) {
+        ++g_errorBoxes;
+        PostMessageW(box, WM_CLOSE, 0, 0);
+    }
+}
+
+/* The box of the module's last resort: its text kept, its owner checked, closed. */
+static wchar_t g_lastResortText[1024];
+
+static BOOL CALLBACK answerLastResortBox(HWND window, LPARAM unused)
+{
+    (void)unused;
+    wchar_t name[16];
+    if (!IsWindowVisible(window) || GetClassNameW(window, name, 16) == 0 || wcscmp(name, L"#32770") != 0)
+        return TRUE;
+    ++g_nativeBoxes;
+    GetDlgItemTextW(window, 0xFFFF, g_lastResortText, 1024);
+    check(GetWindow(window, GW_OWNER) == g_hostWindow, "the last resort's box belongs to the host's window");
+    PostMessageW(window, WM_COMMAND, IDOK, 0);
+    return FALSE;
+}
+
+static void CALLBACK answerLastResortBoxes(HWND window, UINT message, UINT_PTR id, DWORD time)
+{
+    (void)window;
+    (void)message;
+    (void)id;
+    (void)time;
+    EnumThreadWindows(GetCurrentThreadId(), answerLastResortBox, 0);
+}
+
+static int injectedFaultFired(const wchar_t *entry)
+{
+    wchar_t fired[32] = L"";
+    GetEnvironmentVariableW(L"NEOGRID_INJECT_FAULT_FIRED", fired, 32);
+    return wcscmp(fired, entry) == 0;
+}
+
+/* Faults inside Qt's own dispatch of a message, outside every handler of the
+ * module's: an exception (caught by the window's guard), then std::terminate
+ * (a noexcept function throwing), which the module's last resort brings back
+ * to the call that was running: a box says
+ * the module is disabled, the call returns, every later call is refused, and
+ * the host goes on with its windows enabled and its words. inCall: the
+ * terminate comes inside an export (the modal console starting), otherwise
+ * inside a message the host's loop sends to the modeless console. */
+static int uncatchableFaults(const wchar_t *modulePath, const char *block, double company, int inCall)
+{
+    setHostWords();
+    struct Module m;
+    if (!loadModule(modulePath, &m))
+        return 1;
+    m.dbSync(0, 0, block);
+    checkNoError(m.lastError, "DBSyncXE");
+    m.setEmpresa(company);
+    checkNoError(m.lastError, "SetEmpresa");
+    g_nativeBoxes = 0;
+    g_lastResortText[0] = L'\0';
+    SetForegroundWindow(g_hostWindow);
+    SetTimer(g_hostWindow, 8, 200, answerLastResortBoxes);
+    if (inCall) {
+        injectFault(L"uncatchable");
+        m.showConsole(0, 1);
+        injectFault(NULL);
+        check(injectedFaultFired(L"uncatchable"), "std::terminate came inside Qt's dispatch, inside the export");
+        checkWords("the export whose Qt dispatch called std::terminate");
+    } else {
+        m.showConsole(0, 0);
+        checkNoError(m.lastError, "Ex_F_IntegracaoNeoGridReridedi modeless");
+        g_console = findWindow(kConsoleTitle);
+        check(g_console != NULL, "the modeless console is shown");
+
+        injectFault(L"qt");
+        SendMessageW(g_console, WM_NULL, 0, 0);
+        injectFault(NULL);
+        check(injectedFaultFired(L"qt"), "the exception was thrown inside Qt's dispatch of the message");
+        checkWords("a message whose dispatch inside Qt threw");
+        const int goesOn = g_nativeBoxes == 0;
+        printf("     after an exception inside Qt's dispatch: %s\n",
+               goesOn ? "the window's guard caught it, the module goes on" : "the module's last resort disabled it");
+        /* Qt's procedure called directly, with no frame of user32's that 32-bit unwinding cannot pass. */
+        check(goesOn, "the exception thrown inside Qt's dispatch ends in the window's guard; the module goes on");
+        if (goesOn) {
+            m.setEmpresa(company);
+            checkNoError(m.lastError, "SetEmpresa after the exception inside Qt's dispatch");
+            injectFault(L"uncatchable");
+            SendMessageW(g_console, WM_NULL, 0, 0);
+            injectFault(NULL);
+            check(injectedFaultFired(L"uncatchable"), "std::terminate came inside Qt's dispatch of the message");
+            checkWords("the message whose Qt dispatch called std::terminate");
+        }
+    }
+    KillTimer(g_hostWindow, 8);
+    printf("     the box: %ls\n", g_lastResortText);
+    check(g_nativeBoxes == 1 && wcsstr(g_lastResortText, L"desativado") && wcsstr(g_lastResortText, L"falha injetada pelos testes"),
+          "a box of Windows' own says the module was disabled, and why");
+    if (inCall) {
+        const NeoGridWideChar *message = m.lastErrorWide();
+        check(message && wcsstr(message, L"desativado"), "the export that met it returns, failed with the reason");
+    }
+    check(findWindow(kConsoleTitle) == NULL, "no window of the module's is left shown");
+    check(IsWindowEnabled(g_hostWindow) && IsWindowEnabled(g_otherWindow), "the host's windows are enabled");
+
+    m.setEmpresa(company);
+    const NeoGridWideChar *refused = m.lastErrorWide();
+    check(refused && wcsstr(refused, L"desativado"), "a later SetEmpresa is refused: the module is disabled");
+    m.showConsole(0, 1);
+    check(m.lastError() != NULL && findWindow(kConsoleTitle) == NULL, "a later console is refused and shows nothing");
+    m.libExit();
+    check(m.lastError() != NULL, "LibExit is refused: nothing of the module's is freed under what it abandoned");
+    checkWords("the calls after the last resort");
+
+    /* The host's own loop goes on. */
+    PostMessageW(g_hostWindow, WM_APP + 2, 0, 0);
+    MSG msg;
+    check(PeekMessageW(&msg, g_hostWindow, WM_APP + 2, WM_APP + 2, PM_REMOVE) && msg.message == WM_APP + 2,
+          "the host's loop goes on");
+    return verdict();
+}
+
+/* A login with accents, under Windows' ANSI code page 65001: the block comes
+ * in UTF-8 and must reach the server as the user typed it; the error goes
+ * back in UTF-8 too, the same text as NeoGridLastErrorW's. */
+static int accentedLogin(const wchar_t *modulePath, const wchar_t *server, const wchar_t *user, const wchar_t *password)
+{
+    printf("     ANSI code page %u\n", GetACP());
+    check(GetACP() == CP_UTF8, "Windows' ANSI code page is UTF-8 (65001)");
+    char block[2048];
+    parameterBlock(block, sizeof block, server, user, password);
+    check(hasNonAscii(block), "the parameter block holds accented letters");
+    setHostWords();
+    struct Module m;
+    if (!loadModule(modulePath, &m))
+        return 1;
+    m.dbSync(0, 0, block);
+    checkNoError(m.lastError, "DBSyncXE with an accented user and password in UTF-8");
+
+    /* The same user with a wrong password: refused, in a box, in the host's code page. */
+    wchar_t wrong[256];
+    _snwprintf(wrong, sizeof wrong / sizeof *wrong, L"%ls\u00e7", password);
+    wrong[sizeof wrong / sizeof *wrong - 1] = L'\0';
+    parameterBlock(block, sizeof block, server, user, wrong);
+    g_errorBoxes = 0;
+    SetForegroundWindow(g_hostWindow);
+    SetTimer(g_hostWindow, 7, 200, closeErrorBox);
+    m.dbSync(0, 0, block);
+    KillTimer(g_hostWindow, 7);
+    checkWords("DBSyncXE refused");
+    check(g_errorBoxes == 1, "the refused login showed its error box");
+    const char *narrow = m.lastError();
+    const NeoGridWideChar *wide = m.lastErrorWide();
+    printf("     DBSyncXE: %ls\n", wide ? wide : L"(no error)");
+    char expected[4096] = "";
+    if (wide)
+        WideCharToMultiByte(CP_UTF8, 0, wide, -1, expected, sizeof expected, NULL, NULL);
+    check(narrow && wide && wcsstr(wide, user) != NULL, "the refusal names the user as typed");
+    check(narrow && hasNonAscii(narrow) && strcmp(narrow, expected) == 0,
+          "NeoGridLastError gives the refusal in UTF-8, as NeoGridLastErrorW");
+
+    m.libExit();
+    checkNoError(m.lastError, "LibExit");
+    check(FreeLibrary(m.library), "FreeLibrary");
+    checkWords("FreeLibrary");
+    return verdict();
+}
+
 int main(void)
 {
     int argc = 0;
@@ -983,9 +1184,13 @@ int main(void)
     const int oracle = argv && argc == 6 && wcscmp(argv[5], L"--oracle-double") == 0;
     const int noPlatform = argv && argc == 6 && wcscmp(argv[5], L"--no-platform-plugin") == 0;
     const int unload = argv && argc == 6 && wcscmp(argv[5], L"--unload-during-call") == 0;
-    if (!argv || (argc != 5 && !faults && !oracle && !noPlatform && !unload && !decoy)) {
+    const int ansiLogin = argv && argc == 6 && wcscmp(argv[5], L"--ansi-login") == 0;
+    const int uncatchable = argv && argc == 6 && wcscmp(argv[5], L"--uncatchable") == 0;
+    const int uncatchableInCall = argv && argc == 6 && wcscmp(argv[5], L"--uncatchable-in-call") == 0;
+    if (!argv || (argc != 5 && !faults && !oracle && !noPlatform && !unload && !decoy && !ansiLogin && !uncatchable
+                  && !uncatchableInCall)) {
         fprintf(stderr, "usage: neogrid-test-host MODULE SERVER USER COMPANY [--faults | --oracle-double | --no-platform-plugin"
-                        " | --unload-during-call]"
+                        " | --unload-during-call | --ansi-login | --uncatchable | --uncatchable-in-call]"
                         " (password: NEOGRID_PASSWORD)\n"
                         "       neogrid-test-host MODULE --missing-module\n"
                         "       neogrid-test-host MODULE --decoy DLL\n");
@@ -994,10 +1199,9 @@ int main(void)
     if (decoy)
         return decoyLoadedFirst(argv[1], argv[3]);
     const wchar_t *modulePath = argv[1];
-    const char *password = getenv("NEOGRID_PASSWORD");
+    const wchar_t *password = _wgetenv(L"NEOGRID_PASSWORD");
     char block[2048];
-    snprintf(block, sizeof block, "SERVER NAME=%ls\r\nUSER NAME=%ls\r\nPASSWORD=%s\r\nDEFAULT COMPANY=1\r\n", argv[2],
-             argv[3], password ? password : "");
+    parameterBlock(block, sizeof block, argv[2], argv[3], password ? password : L"");
     const double company = _wtof(argv[4]);
 
     WNDCLASSW windowClass;
@@ -1014,11 +1218,13 @@ int main(void)
     ShowWindow(g_otherWindow, SW_SHOWNOACTIVATE);
     SetForegroundWindow(g_hostWindow);
 
-    if (faults || oracle || noPlatform || unload) {
-        const int status = faults       ? injectedFaults(modulePath, block, company)
+    if (faults || oracle || noPlatform || unload || ansiLogin || uncatchable || uncatchableInCall) {
+        const int status = faults                          ? injectedFaults(modulePath, block, company)
+                           : uncatchable || uncatchableInCall ? uncatchableFaults(modulePath, block, company, uncatchableInCall)
                            : oracle     ? oracleThroughDouble(modulePath, block, company)
                            : noPlatform ? noPlatformPlugin(modulePath, block)
-                                        : unloadDuringCall(modulePath, block);
+                           : unload     ? unloadDuringCall(modulePath, block)
+                                        : accentedLogin(modulePath, argv[2], argv[3], password ? password : L"");
         DestroyWindow(g_otherWindow);
         DestroyWindow(g_hostWindow);
         return status;

@@ -18,11 +18,16 @@
 
 /* The calling convention of the exports: stdcall on 32-bit Windows, the
  * convention of Windows DLLs that such hosts declare (Delphi: "stdcall;
- * external"); the one convention of the platform elsewhere. A host built
- * otherwise configures the module with NEOGRID_CALLING_CONVENTION. The
- * exports carry their plain names ("DBSyncXE", never "DBSyncXE@12"). */
+ * external"); the one convention of the platform elsewhere. The 32-bit
+ * package for Delphi hosts that declare the imports without stdcall (Delphi's
+ * register convention) is called with NEOGRID_REGISTER_CALLS defined (GCC or
+ * Clang: regparm(3), the callee popping). A host built otherwise configures
+ * the module with NEOGRID_CALLING_CONVENTION. The exports carry their plain
+ * names ("DBSyncXE", never "DBSyncXE@12"). */
 #ifndef NEOGRID_CALL
-#if defined(_WIN32) && !defined(_WIN64)
+#if defined(_WIN32) && !defined(_WIN64) && defined(NEOGRID_REGISTER_CALLS)
+#define NEOGRID_CALL __attribute__((regparm(3))) __stdcall
+#elif defined(_WIN32) && !defined(_WIN64)
 #define NEOGRID_CALL __stdcall
 #else
 #define NEOGRID_CALL

@@ -6,23 +6,24 @@
 // FreeLibrary, whose return goes straight to the host's caller: when it was
 // the last one, the library leaves only once nothing of it is on the stack.
 //
-// Each stub calls the export's body (neogrid_held_<name>, which takes the
-// reference first) with the host's arguments, then jumps to
-// FreeLibrary(g_loaderSelf). On 32-bit Windows the exports are stdcall: the
-// stub copies the N bytes of arguments for the body (which pops them), then
-// lays out FreeLibrary's frame so that its own pop of the return address and
-// its argument leaves the stack as a stdcall callee of N bytes must.
+// Each stub calls the export's body (neogrid_held_<name>, stdcall, which takes
+// the reference first) with the host's arguments, then jumps to
+// FreeLibrary(g_loaderSelf), having laid out FreeLibrary's frame so that its
+// own pop of the return address and its argument leaves the stack as the
+// host's convention expects of the export.
 
 #if defined(__i386__)
 
-// NAME, N: the export's name and its arguments' bytes; COPY: N/4 pushes of
-// the argument N bytes up; FRAME: from the return address popped (esp at the
-// first argument) to FreeLibrary's frame, N - 4 bytes above the entry's esp.
-#define NEOGRID_HELD_EXPORT(NAME, N, COPY, FRAME)                                                                    \
+// NAME, N: the export's name and the bytes of arguments the host pushes;
+// BODY: the body's decorated name; ARGS: what hands the host's arguments to
+// the body (which pops them); FRAME: from the return address popped (esp at
+// the entry's esp + 4) to FreeLibrary's frame, K - 4 bytes above the entry's
+// esp, K being the bytes the export itself must pop.
+#define NEOGRID_HELD_EXPORT(NAME, N, BODY, ARGS, FRAME)                                                              \
     asm(".text\n"                                                                                                \
         ".globl _" #NAME "@" #N "\n"                                                                             \
         ".def _" #NAME "@" #N "; .scl 2; .type 32; .endef\n"                                                     \
-        "_" #NAME "@" #N ":\n" COPY "call _neogrid_held_" #NAME "@" #N "\n"                                      \
+        "_" #NAME "@" #N ":\n" ARGS "call _neogrid_held_" BODY "\n"                                              \
         "popl %eax\n" FRAME "movl %eax, (%esp)\n"                                                                \
         "movl _g_loaderSelf, %ecx\n"                                                                             \
         "movl %ecx, 4(%esp)\n"                                                                                   \
@@ -31,10 +32,33 @@
         ".ascii \" -export:\\\"" #NAME "@" #N "\\\"\"\n"                                                          \
         ".text\n");
 
-NEOGRID_HELD_EXPORT(DBSyncXE, 12, "pushl 12(%esp)\npushl 12(%esp)\npushl 12(%esp)\n", "addl $4, %esp\n")
-NEOGRID_HELD_EXPORT(SetEmpresa, 8, "pushl 8(%esp)\npushl 8(%esp)\n", "")
-NEOGRID_HELD_EXPORT(Ex_F_IntegracaoNeoGridReridedi, 8, "pushl 8(%esp)\npushl 8(%esp)\n", "")
-NEOGRID_HELD_EXPORT(LibExit, 0, "", "subl $8, %esp\n")
+#define NEOGRID_POPS_12 "addl $4, %esp\n"
+#define NEOGRID_POPS_8 ""
+#define NEOGRID_POPS_0 "subl $8, %esp\n"
+
+#if defined(NEOGRID_HOST_CALLS_REGISTER)
+// Delphi's register convention (imports declared without stdcall), which is
+// GCC's regparm(3) with the callee popping: up to three ordinal arguments in
+// EAX, EDX and ECX, a Double on the stack. The stub pushes the registers for
+// the body; a Pascal Boolean is the low byte of EDX alone.
+NEOGRID_HELD_EXPORT(DBSyncXE, 0, "DBSyncXE@12", "pushl %ecx\npushl %edx\npushl %eax\n", NEOGRID_POPS_0)
+NEOGRID_HELD_EXPORT(SetEmpresa, 8, "SetEmpresa@8", "pushl 8(%esp)\npushl 8(%esp)\n", NEOGRID_POPS_8)
+NEOGRID_HELD_EXPORT(Ex_F_IntegracaoNeoGridReridedi, 0, "Ex_F_IntegracaoNeoGridReridedi@8",
+                    "movzbl %dl, %edx\npushl %edx\npushl %eax\n", NEOGRID_POPS_0)
+#elif defined(NEOGRID_HOST_CALLS_CDECL)
+// cdecl: the host pops its arguments; the stub copies them for the body.
+NEOGRID_HELD_EXPORT(DBSyncXE, 12, "DBSyncXE@12", "pushl 12(%esp)\npushl 12(%esp)\npushl 12(%esp)\n", NEOGRID_POPS_0)
+NEOGRID_HELD_EXPORT(SetEmpresa, 8, "SetEmpresa@8", "pushl 8(%esp)\npushl 8(%esp)\n", NEOGRID_POPS_0)
+NEOGRID_HELD_EXPORT(Ex_F_IntegracaoNeoGridReridedi, 8, "Ex_F_IntegracaoNeoGridReridedi@8", "pushl 8(%esp)\npushl 8(%esp)\n",
+                    NEOGRID_POPS_0)
+#else
+// stdcall, as Windows DLLs are declared: the export pops its arguments.
+NEOGRID_HELD_EXPORT(DBSyncXE, 12, "DBSyncXE@12", "pushl 12(%esp)\npushl 12(%esp)\npushl 12(%esp)\n", NEOGRID_POPS_12)
+NEOGRID_HELD_EXPORT(SetEmpresa, 8, "SetEmpresa@8", "pushl 8(%esp)\npushl 8(%esp)\n", NEOGRID_POPS_8)
+NEOGRID_HELD_EXPORT(Ex_F_IntegracaoNeoGridReridedi, 8, "Ex_F_IntegracaoNeoGridReridedi@8", "pushl 8(%esp)\npushl 8(%esp)\n",
+                    NEOGRID_POPS_8)
+#endif
+NEOGRID_HELD_EXPORT(LibExit, 0, "LibExit@0", "", NEOGRID_POPS_0)
 
 #elif defined(__x86_64__)
 

@@ -30,6 +30,14 @@
 #include <cstdio>
 #include <cwchar>
 
+// The held exports' bodies are stdcall whatever convention the host calls
+// the exports with: HeldExports.cpp's stubs translate (32-bit only).
+#if defined(__i386__)
+#define NEOGRID_HELD_BODY __stdcall
+#else
+#define NEOGRID_HELD_BODY
+#endif
+
 // This library, for the held exports' release (HeldExports.cpp).
 extern "C" HMODULE g_loaderSelf;
 HMODULE g_loaderSelf = nullptr;
@@ -237,7 +245,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 }
 
 // The body of the held export DBSyncXE.
-extern "C" void NEOGRID_CALL neogrid_held_DBSyncXE(int32_t reserved1, int32_t reserved2, const char *parameters)
+extern "C" void NEOGRID_HELD_BODY neogrid_held_DBSyncXE(int32_t reserved1, int32_t reserved2, const char *parameters)
 {
     holdLibrary();
     Entry entry;
@@ -246,7 +254,7 @@ extern "C" void NEOGRID_CALL neogrid_held_DBSyncXE(int32_t reserved1, int32_t re
 }
 
 // The body of the held export SetEmpresa.
-extern "C" void NEOGRID_CALL neogrid_held_SetEmpresa(double codigo_empresa)
+extern "C" void NEOGRID_HELD_BODY neogrid_held_SetEmpresa(double codigo_empresa)
 {
     holdLibrary();
     Entry entry;
@@ -255,7 +263,7 @@ extern "C" void NEOGRID_CALL neogrid_held_SetEmpresa(double codigo_empresa)
 }
 
 // The body of the held export Ex_F_IntegracaoNeoGridReridedi.
-extern "C" void NEOGRID_CALL neogrid_held_Ex_F_IntegracaoNeoGridReridedi(int32_t reserved, unsigned char modal)
+extern "C" void NEOGRID_HELD_BODY neogrid_held_Ex_F_IntegracaoNeoGridReridedi(int32_t reserved, unsigned char modal)
 {
     holdLibrary();
     Entry entry;
@@ -264,7 +272,7 @@ extern "C" void NEOGRID_CALL neogrid_held_Ex_F_IntegracaoNeoGridReridedi(int32_t
 }
 
 // The body of the held export LibExit.
-extern "C" void NEOGRID_CALL neogrid_held_LibExit(void)
+extern "C" void NEOGRID_HELD_BODY neogrid_held_LibExit(void)
 {
     holdLibrary();
     Entry entry;
