@@ -10,7 +10,8 @@
  * loop. Two rounds, the library unloaded and loaded again between them:
  *   1. DBSyncXE, SetEmpresa; the console modeless, which must return at once
  *      and live on the host's loop: the keyboard opens the first company's
- *      settings (a modal screen over the host's loop) and runs its files for
+ *      settings (a modal screen over the host's loop), the supplier's search
+ *      dialog over them, and runs its files for
  *      today from the period dialog (the caller checks the files and the
  *      history row), then both screens are closed from the host;
  *      then the console modal, closed by a timer of the host; both consoles
@@ -83,6 +84,7 @@ static unsigned short g_hostX87;
 static unsigned int g_hostMxcsr;
 static const wchar_t kConsoleTitle[] = L"Console Integra\u00e7\u00e3o NeoGrid - Reridedi";
 static const wchar_t kSettingsTitle[] = L"Console Integra\u00e7\u00e3o NeoGrid - Reridedi - Detalhes";
+static const wchar_t kSearchTitle[] = L"Pesquisa ";
 static const wchar_t kPeriodTitle[] = L"Console Integra\u00e7\u00e3o NeoGrid - Reridedi - Per\u00edodo";
 
 static int g_failures = 0;
@@ -442,10 +444,29 @@ static void CALLBACK consoleScript(HWND window, UINT message, UINT_PTR id, DWORD
             break;
         check(1, "Alt+D on the console opened the company's settings");
         checkModuleLoop(settings, g_console, "the settings screen opened from the modeless console");
-        /* "Nova Exportação" by keyboard: Tab to the page tabs, Right to the
-         * history page, Tab into its grid, Enter on to the button, Space. */
+        /* The supplier's search: Tab from "Grava" to its button, Space. */
         SetForegroundWindow(settings);
-        for (int i = 0; i < 7; ++i)
+        for (int i = 0; i < 6; ++i)
+            typeKey(VK_TAB, 0);
+        typeKey(VK_SPACE, 0);
+        g_stage = 6;
+        break;
+    case 6: /* the search dialog, over the settings screen: closed with Esc */
+        if (!findWindow(kSearchTitle))
+            break;
+        check(1, "the supplier's search button opened the search dialog");
+        checkModuleLoop(findWindow(kSearchTitle), settings, "the search dialog");
+        SetForegroundWindow(findWindow(kSearchTitle));
+        typeKey(VK_ESCAPE, 0);
+        g_stage = 7;
+        break;
+    case 7: /* "Nova Exportação" by keyboard: from the supplier's field Tab to
+             * the page tabs, Right to the history page, Tab into its grid,
+             * Enter on to the button, Space. */
+        if (findWindow(kSearchTitle) || !settings)
+            break;
+        SetForegroundWindow(settings);
+        for (int i = 0; i < 4; ++i)
             typeKey(VK_TAB, 0);
         typeKey(VK_RIGHT, 0);
         typeKey(VK_TAB, 0);
