@@ -59,6 +59,7 @@ void install()
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr); // the terminal closed: a stop, as the console's closing is on Windows
 #endif
 }
 

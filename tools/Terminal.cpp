@@ -6,6 +6,8 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <cerrno>
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -24,6 +26,20 @@ QString withoutLineEnd(QString line)
 } // namespace
 
 #ifdef _WIN32
+
+void openMissingStandardStreams()
+{
+    // Without a standard handle the C runtime's stream has no descriptor.
+    const struct {
+        std::FILE *stream;
+        const char *mode;
+    } streams[] = {{stdin, "r"}, {stdout, "w"}, {stderr, "w"}};
+    for (const auto &s : streams) {
+        const int descriptor = _fileno(s.stream);
+        if (descriptor < 0 || _get_osfhandle(descriptor) < 0)
+            std::freopen("NUL", s.mode, s.stream);
+    }
+}
 
 bool isTerminal(std::FILE *stream)
 {
@@ -70,10 +86,42 @@ void reportClosedOutputAsWriteError() {}
 
 #else
 
+void openMissingStandardStreams()
+{
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free number: this one, the lower ones being open.
+        const int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != descriptor) {
+            dup2(opened, descriptor);
+            close(opened);
+        }
+    }
+}
+
 bool isTerminal(std::FILE *stream)
 {
     return isatty(fileno(stream)) != 0;
 }
+
+namespace {
+
+// The terminal's settings while the password is typed without echo, for a
+// signal that ends the process meanwhile (Ctrl+C): echo comes back first.
+int g_promptTerminal = -1;
+termios g_promptSettings{};
+const int kPromptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void restoreEchoAndEnd(int signal)
+{
+    if (g_promptTerminal >= 0)
+        tcsetattr(g_promptTerminal, TCSANOW, &g_promptSettings);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+} // namespace
 
 QString promptPassword()
 {
@@ -86,10 +134,21 @@ QString promptPassword()
     tcgetattr(fileno(tty), &old);
     termios silent = old;
     silent.c_lflag &= ~tcflag_t(ECHO);
+    g_promptSettings = old;
+    g_promptTerminal = fileno(tty);
+    struct sigaction restore = {};
+    restore.sa_handler = restoreEchoAndEnd;
+    sigemptyset(&restore.sa_mask);
+    struct sigaction previous[4] = {};
+    for (int i = 0; i < 4; ++i)
+        sigaction(kPromptSignals[i], &restore, &previous[i]);
     tcsetattr(fileno(tty), TCSAFLUSH, &silent);
     char buffer[512] = {};
     const bool read = std::fgets(buffer, sizeof buffer, tty) != nullptr;
     tcsetattr(fileno(tty), TCSAFLUSH, &old);
+    for (int i = 0; i < 4; ++i)
+        sigaction(kPromptSignals[i], &previous[i], nullptr);
+    g_promptTerminal = -1;
     std::fputs("\n", tty);
     std::fclose(tty);
     return read ? withoutLineEnd(QString::fromLocal8Bit(buffer)) : QString();

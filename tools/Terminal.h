@@ -9,6 +9,12 @@
 // platform in Terminal.cpp.
 namespace Terminal {
 
+/// Standard descriptors the process was started without (closed by a
+/// daemon's scheduler; no handles in a scheduled task) are opened on the
+/// null device, before anything else can take their numbers: the report
+/// would otherwise be written into a database socket or a lock file.
+void openMissingStandardStreams();
+
 /// True when `stream` is an interactive terminal (console).
 bool isTerminal(std::FILE *stream);
 

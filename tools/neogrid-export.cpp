@@ -122,6 +122,8 @@ public:
         for (const QString &file : outcome.files)
             out() << "  " << reportText(file) << "\n";
         out().flush();
+        for (const QString &warning : outcome.warnings)
+            err() << QStringLiteral("neogrid-export: aviso: empresa %1: %2\n").arg(outcome.shownCode(), reportText(warning));
         if (!outcome.historyError.isEmpty()) {
             err() << QStringLiteral("neogrid-export: aviso: empresa %1: o histórico não foi gravado: %2\n")
                          .arg(outcome.shownCode())
@@ -179,6 +181,7 @@ QString helpText(const QList<QCommandLineOption> &options)
 
 int main(int argc, char *argv[])
 {
+    Terminal::openMissingStandardStreams(); // before anything opens a descriptor
     QCoreApplication app(argc, argv);
     // The report is ours alone: the drivers' own chatter ("Unable to free
     // statement" after a lost session) stays off stderr; critical messages
@@ -307,6 +310,10 @@ int main(int argc, char *argv[])
         run.setObserver(&progress);
         run.setJobs(jobs);
         const QVector<CompanyOutcome> outcomes = run.gerar_arquivos(company, from, to, true);
+        if (!run.jobsNote().isEmpty()) {
+            err() << "neogrid-export: aviso: " << reportText(run.jobsNote()) << "\n";
+            err().flush();
+        }
         if (run.interrupted())
             return stopped();
         if (RunStop::requested()) {

@@ -375,7 +375,12 @@ SQL
     echo 'int neogrid_absent(void); int neogrid_needs(void) { return neogrid_absent(); }' \
         | "$gcc" -shared -x c - -o "$build/oci-dependent.dll" -L"$build" -lneogrid_absent
     rm -f "$build/neogrid_absent.dll"
+    # A drive letter mapped to a folder (as a mapped network drive is to its
+    # share), for the check that one folder has one identity however reached.
+    mkdir -p "$build/mapped-folder"
+    ln -sfn "$build/mapped-folder" "$WINEPREFIX/dosdevices/n:"
     local status=0
+    NEOGRID_MAPPED_DRIVE='N:\' NEOGRID_MAPPED_FOLDER="$(wine_path "$build/mapped-folder")" \
     LC_ALL=$USER_LOCALE NEOGRID_EXPECTED_REGION=pt-BR WINEPATH="$(wine_path "$qt/bin")" NEOGRID_TEST_TEMPLATE=telka_template \
     NEOGRID_OTHER_ARCH_OCI="$(wine_path "$build/oci-$other.dll")" NEOGRID_DEPENDENT_OCI="$(wine_path "$build/oci-dependent.dll")" \
     PGHOST=127.0.0.1 PGPASSWORD="$admin_password" \

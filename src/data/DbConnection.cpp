@@ -12,6 +12,7 @@
 #include "StopRequest.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -19,12 +20,17 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <algorithm>
 
 namespace {
+
+// How often the PostgreSQL server checks that the client of a running
+// statement is still there (PostgreSQL 14 and later).
+constexpr int kClientCheckMilliseconds = 2000;
 
 QString nextConnectionName()
 {
@@ -195,6 +201,9 @@ QString DbConnection::waitOptions(const WaitLimits &limits, const QString &userS
         server << QStringLiteral("-c lock_timeout=%1").arg(qint64(limits.lockSeconds) * 1000);
     if (limits.statementSeconds > 0)
         server << QStringLiteral("-c statement_timeout=%1").arg(qint64(limits.statementSeconds) * 1000);
+    // The server looks for its client while a statement runs or waits: a
+    // run killed outright leaves no session holding its company's lock.
+    server << QStringLiteral("-c client_connection_check_interval=%1").arg(kClientCheckMilliseconds);
     if (!server.isEmpty())
         options += connectOption(QStringLiteral("options"), server.join(QLatin1Char(' '))) + QLatin1Char(';');
     return options;
@@ -254,6 +263,33 @@ void DbConnection::open()
 {
     if (isOpen())
         return;
+    // First sessions fail at once (a login, the tool's start). A session of
+    // these parameters that was open and was lost (a server restarting
+    // refuses connections for a moment) is opened again with a bounded
+    // back-off, within the connect limit, before anything that needs it
+    // fails: a company, a history row. A stop ends the waiting at once.
+    if (m_sessionNumber == 0 || signature() != m_openedWith) {
+        openSession();
+        return;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    const qint64 limit = 1000LL * (m_connectTimeout > 0 ? m_connectTimeout : kReopenSeconds);
+    for (int pause = 100;; pause = std::min(2 * pause, 2000)) {
+        try {
+            openSession();
+            return;
+        } catch (const DbError &) {
+            if (StopRequest::requested() || waited.elapsed() + pause > limit)
+                throw;
+        }
+        for (int slept = 0; slept < pause && !StopRequest::requested(); slept += 50)
+            QThread::msleep(50);
+    }
+}
+
+void DbConnection::openSession()
+{
     if (m_beforeConnect)
         m_beforeConnect(*this);
     // Nothing given must not mean the driver's own defaults (libpq's environment, for one).

@@ -73,6 +73,11 @@ struct FilesWrittenByWorkers::Shared
     std::atomic<int> committing{0}; // the first company not yet released by the committer
     std::atomic<bool> quit{false};
     int tasks = 0;
+    // Workers still taking files, those whose session opened, and the
+    // server's refusal of the others' (guarded by the mutex).
+    int alive = 0;
+    std::atomic<int> opened{0};
+    QString refusal;
     // Guards `done` and `file` of every result, and `released`.
     std::mutex mutex;
     std::condition_variable changed;
@@ -113,15 +118,22 @@ struct FilesWrittenByWorkers::Shared
     }
 };
 
-FilesWrittenByWorkers::FilesWrittenByWorkers(DbConnection &shared, int jobs, const QVector<SellOutRunSteps::SelectedCompany> &companies,
-                                             QDate from, QDate to, const std::vector<bool> &skipped)
+FilesWrittenByWorkers::FilesWrittenByWorkers(DbConnection &shared, SellOutRunSteps &sharedSteps, int jobs,
+                                             const QVector<SellOutRunSteps::SelectedCompany> &companies, QDate from, QDate to,
+                                             const std::vector<bool> &skipped)
     : m_shared(std::make_unique<Shared>(shared, companies, from, to, jobs))
+    , m_sharedSteps(sharedSteps)
 {
     for (size_t c = 0; c < skipped.size() && c < m_shared->closed.size(); ++c)
         m_shared->closed[c] = skipped[c];
     try {
-        for (int i = 0; i < std::min(jobs, std::max(1, m_shared->tasks)); ++i)
+        for (int i = 0; i < std::min(jobs, std::max(1, m_shared->tasks)); ++i) {
+            {
+                const std::lock_guard<std::mutex> lock(m_shared->mutex);
+                ++m_shared->alive;
+            }
             m_shared->workers.emplace_back([this] { work(); });
+        }
     } catch (...) {
         stopWorkers(); // a thread the system refused: those started go before the error does
         throw;
@@ -153,6 +165,21 @@ void FilesWrittenByWorkers::work()
     DbConnection connection;
     connection.copyParametersFrom(run.prototype);
     connection.setAfterConnect(&TGlobal_Library::DBXConnectionAfterConnect);
+    try {
+        connection.open();
+        ++run.opened;
+    } catch (const std::exception &e) {
+        // No session for this worker (the server's limit of sessions): its
+        // files are left to the others, or to the committer.
+        {
+            const std::lock_guard<std::mutex> lock(run.mutex);
+            if (run.refusal.isEmpty())
+                run.refusal = QString::fromUtf8(e.what());
+            --run.alive;
+        }
+        run.changed.notify_all();
+        return;
+    }
     std::unique_ptr<SellOutRunSteps> steps;
     for (int task = run.next++; task < run.tasks; task = run.next++) {
         const int c = task / SellOutFiles::Count;
@@ -191,30 +218,62 @@ void FilesWrittenByWorkers::work()
     }
     steps.reset();
     connection.close();
+    {
+        const std::lock_guard<std::mutex> lock(run.mutex);
+        --run.alive;
+    }
+    run.changed.notify_all();
 }
 
+int FilesWrittenByWorkers::sessionsOpened() const
+{
+    return m_shared->opened;
+}
+
+QString FilesWrittenByWorkers::sessionRefusal() const
+{
+    const std::lock_guard<std::mutex> lock(m_shared->mutex);
+    return m_shared->refusal;
+}
+
+// Until every file of `company` is done, or no worker is left to do the
+// rest (those the committer writes itself when it takes them).
 void FilesWrittenByWorkers::waitForCompany(int company)
 {
     std::vector<FileResult> &files = m_shared->results[size_t(company)];
     std::unique_lock<std::mutex> lock(m_shared->mutex);
-    m_shared->changed.wait(lock, [&files] {
-        return std::all_of(files.begin(), files.end(), [](const FileResult &r) { return r.done; });
+    m_shared->changed.wait(lock, [this, &files] {
+        return m_shared->alive == 0 || std::all_of(files.begin(), files.end(), [](const FileResult &r) { return r.done; });
     });
 }
 
 bool FilesWrittenByWorkers::begun(int company)
 {
     waitForCompany(company);
+    const std::lock_guard<std::mutex> lock(m_shared->mutex);
     const std::vector<FileResult> &files = m_shared->results[size_t(company)];
-    return !std::all_of(files.begin(), files.end(), [](const FileResult &r) { return r.notStarted; });
+    return !std::all_of(files.begin(), files.end(), [](const FileResult &r) { return !r.done || r.notStarted; });
 }
 
 std::unique_ptr<ExportFile> FilesWrittenByWorkers::take(int company, int index)
 {
     FileResult &result = m_shared->results[size_t(company)][size_t(index)];
+    bool done = false;
     {
         std::unique_lock<std::mutex> lock(m_shared->mutex);
-        m_shared->changed.wait(lock, [&result] { return result.done; });
+        m_shared->changed.wait(lock, [this, &result] { return result.done || m_shared->alive == 0; });
+        done = result.done;
+    }
+    if (!done) {
+        // No worker has a session: the shared one writes it, as with one job.
+        if (index >= m_shared->failedFrom[size_t(company)])
+            throw ModuleError(QStringLiteral("O arquivo não foi gravado."));
+        try {
+            return m_sharedSteps.writeFile(index, m_shared->companies.at(company), m_shared->from, m_shared->to);
+        } catch (...) {
+            m_shared->noteFailure(company, index);
+            throw;
+        }
     }
     if (!result.file)
         throw ModuleError(result.error.isEmpty() ? QStringLiteral("O arquivo não foi gravado.") : result.error);

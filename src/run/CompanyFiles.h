@@ -52,17 +52,24 @@ private:
 /// file fails, its company's later files are not written, the earlier ones
 /// are, as with one job. The workers never touch the shared connection; they
 /// are joined when this goes (those still writing finish their file first,
-/// none begins another).
+/// none begins another). A worker whose session the server refuses (fewer
+/// free sessions than jobs) takes no file and leaves them to the others;
+/// when none has a session, the committer writes each file it takes on the
+/// shared session, as with one job.
 class FilesWrittenByWorkers : public CompanyFiles
 {
 public:
     /// `skipped`: companies that write nothing (refused before the run began).
-    FilesWrittenByWorkers(DbConnection &shared, int jobs, const QVector<SellOutRunSteps::SelectedCompany> &companies,
-                          QDate from, QDate to, const std::vector<bool> &skipped);
+    FilesWrittenByWorkers(DbConnection &shared, SellOutRunSteps &sharedSteps, int jobs,
+                          const QVector<SellOutRunSteps::SelectedCompany> &companies, QDate from, QDate to,
+                          const std::vector<bool> &skipped);
     ~FilesWrittenByWorkers() override;
     bool begun(int company) override;
     std::unique_ptr<ExportFile> take(int company, int index) override;
     void release(int company) override;
+    /// How many workers had a session of their own, and why the others had none.
+    int sessionsOpened() const;
+    QString sessionRefusal() const;
 
 private:
     struct Shared;
@@ -73,4 +80,5 @@ private:
     void waitForCompany(int company);
 
     std::unique_ptr<Shared> m_shared;
+    SellOutRunSteps &m_sharedSteps;
 };

@@ -1,6 +1,7 @@
 #include "ExportFile.h"
 
 #include "AnsiCodePage.h"
+#include "FolderIdentity.h"
 #include "ModuleError.h"
 
 #include <QDir>
@@ -24,17 +25,23 @@ QString ExportFile::localPath(const QString &path)
 
 QString ExportFile::identity(const QString &path)
 {
-    // The real folder, links and ".." resolved: two folder values that name
-    // the same place are one.
-    QString clean = QDir::cleanPath(localPath(path));
-    const QFileInfo file(clean);
-    const QString realFolder = QFileInfo(file.path()).canonicalFilePath();
-    if (!realFolder.isEmpty())
-        clean = realFolder + QLatin1Char('/') + file.fileName();
+    // The folder as the file system knows it (links, "..", bind mounts,
+    // mapped drives and on Windows case and short names resolved by the
+    // system itself), then the file's name: two values that name one file are one.
+    const QFileInfo file(localPath(path));
 #ifdef _WIN32
-    return clean.toLower();
+    const QString name = file.fileName().toLower();
 #else
-    return clean;
+    const QString name = file.fileName();
+#endif
+    const QString folder = FolderIdentity::of(file.path());
+    if (!folder.isEmpty())
+        return folder + QLatin1Char('/') + name;
+    // A folder that is not there: its spelling, cleaned.
+#ifdef _WIN32
+    return QDir::cleanPath(file.filePath()).toLower();
+#else
+    return QDir::cleanPath(file.filePath());
 #endif
 }
 
@@ -51,8 +58,21 @@ constexpr qsizetype kChunk = 256 * 1024;
 
 } // namespace
 
+namespace {
+
+// The file's path with its folder as the system resolves it: a ".." after a
+// link goes up from where the link leads, not from the link's own folder.
+QString resolvedPath(const QString &path)
+{
+    const QFileInfo given(path);
+    const QString folder = QFileInfo(given.path()).canonicalFilePath();
+    return folder.isEmpty() ? given.absoluteFilePath() : QDir(folder).filePath(given.fileName());
+}
+
+} // namespace
+
 ExportFile::ExportFile(const QString &path)
-    : m_path(QFileInfo(localPath(path)).absoluteFilePath())
+    : m_path(resolvedPath(localPath(path)))
     , m_file(m_path)
 {
     m_file.setDirectWriteFallback(false);
@@ -60,8 +80,7 @@ ExportFile::ExportFile(const QString &path)
     // wherever it points, outside the company's folder: refused, the link
     // left as it is for whoever made it.
     if (QFileInfo(m_path).isSymLink())
-        throw IoError(QStringLiteral("Não foi possível criar o arquivo \"%1\". Há um link simbólico com esse nome na pasta, e o arquivo"
-                                     " não é gravado através dele: remova o link.").arg(m_path));
+        throw linkAtTheName(QStringLiteral("Não foi possível criar o arquivo"));
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(QStringLiteral("Não foi possível criar o arquivo"));
     m_pending.reserve(kChunk + 4096);
@@ -97,9 +116,21 @@ void ExportFile::finish()
     m_pending = QByteArray();
 }
 
+IoError ExportFile::linkAtTheName(const QString &what) const
+{
+    return IoError(QStringLiteral("%1 \"%2\". Há um link simbólico com esse nome na pasta, e o arquivo não é gravado através"
+                                  " dele: remova o link.").arg(what, m_path));
+}
+
 void ExportFile::commit()
 {
     flush();
+    // A link put at the name while the file was written (the check at its
+    // start saw none) is left as it is, as one found at the start would be.
+    if (QFileInfo(m_path).isSymLink()) {
+        m_file.cancelWriting();
+        throw linkAtTheName(QStringLiteral("Não foi possível gravar o arquivo"));
+    }
     if (!m_file.commit())
         fail(QStringLiteral("Não foi possível gravar o arquivo"));
 }

@@ -12,6 +12,7 @@
 #include "SellOutRunSteps.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 namespace {
@@ -60,19 +61,27 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
         }
     };
     std::unique_ptr<CompanyFiles> files;
+    FilesWrittenByWorkers *workers = nullptr;
+    m_jobsNote.clear();
     if (m_jobs > 1) {
         std::vector<bool> refused;
         for (int c = 0; c < companies.size(); ++c) {
             lock(c);
             refused.push_back(!refusals.at(c).isEmpty());
         }
-        files = std::make_unique<FilesWrittenByWorkers>(m_connection, m_jobs, companies, data_inicial, data_final, refused);
+        workers = new FilesWrittenByWorkers(m_connection, *m_steps, m_jobs, companies, data_inicial, data_final, refused);
+        files.reset(workers);
     } else {
         files = std::make_unique<FilesWrittenWhenTaken>(*m_steps, companies, data_inicial, data_final);
     }
 
     QVector<CompanyOutcome> outcomes;
     RunFiles written;
+    // Each folder prefix's lock, held from the first company that writes it
+    // to the end of the run: a later company of the run that reaches the
+    // same folder another way meets its own run's files (RunFiles), and no
+    // other run writes them meanwhile.
+    std::map<QString, std::unique_ptr<FolderPrefixLock>> folderLocks;
     for (int c = 0; c < companies.size(); ++c) {
         const SellOutRunSteps::SelectedCompany &company = companies.at(c);
         // After a stop, a company none of whose files began does not start.
@@ -97,7 +106,13 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
             written.requireUnwritten(SellOutRunSteps::filePaths(company), company.code);
             // Another run writing the same names into the folder (another
             // process, another machine): nothing of this company is committed.
-            const FolderPrefixLock folderLock(company.folder, company.fileNames.at(0));
+            const QString folderLock = FolderPrefixLock::key(company.folder, company.fileNames.at(0));
+            if (folderLocks.find(folderLock) == folderLocks.end()) {
+                auto taken = std::make_unique<FolderPrefixLock>(company.folder, company.fileNames.at(0));
+                if (!taken->takeOverNote().isEmpty())
+                    outcome.warnings << taken->takeOverNote();
+                folderLocks.emplace(folderLock, std::move(taken));
+            }
             for (int k = 0; k < SellOutFiles::Count; ++k) {
                 const std::unique_ptr<ExportFile> file = files->take(c, k);
                 // After a stop nothing more is committed; and the company must still be this run's.
@@ -124,6 +139,14 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
         if (m_observer)
             m_observer->companyFinished(outcome);
         outcomes.append(outcome);
+    }
+    if (workers && workers->sessionsOpened() < m_jobs) {
+        m_jobsNote = QStringLiteral("%1 de %2 sessões paralelas abertas; o servidor recusou as outras (%3)%4.")
+                         .arg(workers->sessionsOpened())
+                         .arg(m_jobs)
+                         .arg(SellOutRunSteps::singleLine(workers->sessionRefusal()),
+                              workers->sessionsOpened() == 0 ? QStringLiteral(": a sessão principal gravou os arquivos")
+                                                             : QString());
     }
     return outcomes;
 }

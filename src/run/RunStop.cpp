@@ -19,6 +19,9 @@ QString signalName()
     switch (StopRequest::signal()) {
     case SIGINT: return QStringLiteral("SIGINT (Ctrl+C)");
     case SIGTERM: return QStringLiteral("SIGTERM");
+#ifdef SIGHUP
+    case SIGHUP: return QStringLiteral("SIGHUP (o terminal foi fechado)");
+#endif
     default: return QString::number(StopRequest::signal());
     }
 }

@@ -16,6 +16,8 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -56,6 +58,18 @@ QStringList SellOutRunSteps::filePaths(const SelectedCompany &company)
     return paths;
 }
 
+QString SellOutRunSteps::asciiTrimmed(const QString &text)
+{
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && blank(text.at(begin)))
+        ++begin;
+    while (end > begin && blank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 void SellOutRunSteps::requireFolder(const QString &folder)
 {
     // An empty or relative folder would put the files into whatever the current directory is.
@@ -66,6 +80,19 @@ void SellOutRunSteps::requireFolder(const QString &folder)
     if (control)
         throw IoError(QStringLiteral("Pasta inválida: o caminho da pasta contém caracteres de controle (uma tabulação ou uma quebra"
                                      " de linha) (corrija-o em \"Cominho Arquivos\", nos detalhes da empresa)."));
+    // Another space or an invisible character at either end (a non-breaking
+    // space, U+3000, a line separator): trimming it would send the files to
+    // a neighbouring folder, keeping it to a folder nobody can see.
+    auto invisible = [](QChar c) {
+        return c.isSpace() || c.category() == QChar::Other_Format || c.category() == QChar::Separator_Line
+               || c.category() == QChar::Separator_Paragraph;
+    };
+    for (const QChar end : {folder.front(), folder.back()}) {
+        if (invisible(end))
+            throw IoError(QStringLiteral("Pasta inválida: o caminho da pasta começa ou termina com um caractere invisível (U+%1)"
+                                         " (corrija-o em \"Cominho Arquivos\", nos detalhes da empresa).")
+                              .arg(QString::number(end.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+    }
     if (!ExportFile::isAbsoluteFolder(folder))
         throw IoError(QStringLiteral("Pasta inválida: \"%1\" não é o caminho completo de uma pasta neste sistema "
                                      "(corrija-a em \"Cominho Arquivos\", nos detalhes da empresa).").arg(folder));
@@ -130,8 +157,10 @@ QVector<SellOutRunSteps::SelectedCompany> SellOutRunSteps::selectCompanies(int c
         }
         // Blanks around the folder (a space typed before it, a tab pasted
         // after it) are no part of it: the value checked, written to and
-        // recorded in the history is the trimmed one.
-        c.folder = Q_EmpresaSelecionada.fieldByName(QStringLiteral("integracao_neogrid_caminho")).asString().trimmed();
+        // recorded in the history is the trimmed one. Only ASCII blanks and
+        // tabs: a folder's name may end in another space, which
+        // requireFolder() refuses rather than drop.
+        c.folder = asciiTrimmed(Q_EmpresaSelecionada.fieldByName(QStringLiteral("integracao_neogrid_caminho")).asString());
         for (const SellOutFile &file : SellOutFiles::all())
             c.fileNames << Q_EmpresaSelecionada.fieldByName(QLatin1String(file.nameColumn)).asString();
         companies.append(c);
@@ -171,10 +200,11 @@ void SellOutRunSteps::runFileQueries(int index, int codigo_empresa, const QDate 
         Q_Fim.close();
     });
     // Header, details and trailer, each query binding the run's parameters it names.
+    int lines = 0;
     for (DbQuery *query : {&header, &detail, &Q_Fim}) {
         bindRunParameters(*query, codigo_empresa, data_inicial, data_final);
         query->open();
-        adicionar_linhas(*query, line);
+        adicionar_linhas(*query, line, SellOutFiles::all()[size_t(index)].layout, lines);
         query->close();
     }
 }
@@ -217,22 +247,53 @@ void SellOutRunSteps::bindRunParameters(DbQuery &query, int codigo_empresa, cons
     }
 }
 
-void SellOutRunSteps::adicionar_linhas(DbQuery &query, const std::function<void(const QString &)> &out)
+void SellOutRunSteps::adicionar_linhas(DbQuery &query, const std::function<void(const QString &)> &out, const char *layout,
+                                       int &lineNumber)
 {
     QString line; // one buffer for every line: its capacity is kept between lines
     const int count = query.fieldCount();
+    std::vector<FieldType> types(size_t(std::max(0, count)));
+    for (int i = 0; i < count; ++i)
+        types[size_t(i)] = query.field(i).type();
     for (; !query.eof(); query.next()) {
         RunStop::throwIfRequested(); // the file is discarded, never committed
+        ++lineNumber;
         line.resize(0);
         for (int i = 0; i < count; ++i) {
             if (i > 0)
                 line += QLatin1Char(';');
             const qsizetype start = line.size();
             query.field(i).appendText(line);
+            if (types[size_t(i)] == FieldType::Double || types[size_t(i)] == FieldType::Decimal)
+                requireNumber(query.field(i), line, start, lineNumber, layout);
             makeRecordValue(line, start);
         }
         out(line);
     }
+}
+
+// A computed number the database gives as no number (NaN, Infinity: a
+// division by zero in floating point) fails the company, naming where,
+// instead of going into the file as text (or a 0) its recipient would read
+// as a value. Exact decimals are kept as their digits, so any letter in
+// them is no number; a binary floating point is looked at as a value.
+void SellOutRunSteps::requireNumber(const DbField &field, const QString &line, qsizetype start, int lineNumber,
+                                    const char *layout)
+{
+    bool number = true;
+    if (field.type() == FieldType::Double) {
+        const QVariant value = field.value();
+        number = value.isNull() || std::isfinite(value.toDouble());
+    } else {
+        for (qsizetype i = start; i < line.size() && number; ++i)
+            number = !line.at(i).isLetter();
+    }
+    if (!number)
+        throw ModuleError(QStringLiteral("O valor calculado \"%1\" da coluna %2 na linha %3 do arquivo %4 não é um número;"
+                                         " os arquivos da empresa não foram gravados.")
+                              .arg(line.mid(start), field.name())
+                              .arg(lineNumber)
+                              .arg(QLatin1String(layout)));
 }
 
 void SellOutRunSteps::gravar_historico(const QVariant &codigo_empresa, const QString &caminho,

@@ -59,6 +59,8 @@ public:
     /// The folder check of a run: throws when the company has no folder, a
     /// relative one or one with control characters.
     static void requireFolder(const QString &folder);
+    /// `text` without the ASCII blanks and tabs around it (nothing else).
+    static QString asciiTrimmed(const QString &text);
     /// A message on one line (a database's message may span several).
     static QString singleLine(const QString &message);
 
@@ -71,7 +73,8 @@ private:
     void runFileQueries(int index, int codigo_empresa, const QDate &data_inicial, const QDate &data_final,
                         const std::function<void(const QString &)> &line);
     /// One line per row from the query's current row on.
-    void adicionar_linhas(DbQuery &query, const std::function<void(const QString &)> &out);
+    void adicionar_linhas(DbQuery &query, const std::function<void(const QString &)> &out, const char *layout, int &lineNumber);
+    static void requireNumber(const DbField &field, const QString &line, qsizetype start, int lineNumber, const char *layout);
     void gravar_historico(const QVariant &codigo_empresa, const QString &caminho, const QDate &data_inicial,
                           const QDate &data_final, bool Automatico, const QString &mensagem);
     void Q_historicoAfterInsert(DbQuery &DataSet);

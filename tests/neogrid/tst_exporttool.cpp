@@ -17,7 +17,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <poll.h>
+#include <pty.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 class ExportToolTest : public DatabaseTestCase
 {
@@ -324,6 +329,93 @@ private slots:
         QCOMPARE(m_db->adminValue("select count(*) from telka_ven.historico_neogrid where mensagem_integracao is null").toInt(), 3);
     }
 
+    // Started with its standard descriptors closed (a daemon's scheduler can
+    // do that): the files and sockets it opens would take their numbers, and
+    // the report would go into the database session. Every company still runs.
+    void closedStandardDescriptorsAreNotReused()
+    {
+        m_db->adminExec("delete from telka_ven.historico_neogrid");
+        QProcess tool;
+        tool.setChildProcessModifier([] {
+            close(0);
+            close(1);
+            close(2);
+        });
+        startTool(tool, withConnection({"--from", "2024-03-01", "--to", "2024-03-31"}));
+        QVERIFY(tool.waitForFinished(120000));
+        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tool.exitCode(), 0);
+        QCOMPARE(m_db->adminValue("select count(*) from telka_ven.historico_neogrid where mensagem_integracao is null").toInt(), 3);
+    }
+
+    // --jobs asks for more sessions than the server allows the user: the
+    // workers without one leave their files to those with one (or to the
+    // main session); every company runs, and the report says how many jobs ran.
+    void moreJobsThanFreeSessions_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("two sessions: the main one and one worker") << 2 << "1 de 8 sessões paralelas abertas";
+        QTest::newRow("one session: the main one writes")
+            << 1 << "0 de 8 sessões paralelas abertas; o servidor recusou as outras";
+    }
+
+    void moreJobsThanFreeSessions()
+    {
+        QFETCH(int, limit);
+        QFETCH(QString, said);
+        m_db->adminExec("delete from telka_ven.historico_neogrid");
+        const QString user = TestDatabase::requiredEnv("NEOGRID_TEST_USER");
+        m_db->adminExec(QStringLiteral("alter role %1 connection limit %2").arg(user).arg(limit));
+        const auto unlimited = qScopeGuard([&] { m_db->adminExec(QStringLiteral("alter role %1 connection limit -1").arg(user)); });
+        const Result r = run({"--from", "2024-03-01", "--to", "2024-03-31", "--jobs", "8"});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.err.contains(said), qPrintable(r.err));
+        QCOMPARE(m_db->adminValue("select count(*) from telka_ven.historico_neogrid where mensagem_integracao is null").toInt(), 3);
+    }
+
+    // Ctrl+C while the password is asked for without echo ends the tool
+    // with the terminal's echo back on.
+    void interruptedPasswordPromptRestoresEcho()
+    {
+        const QByteArray tool = NEOGRID_EXPORT_PATH;
+        const QByteArray database = m_db->uri().toUtf8();
+        const QByteArray user = TestDatabase::requiredEnv("NEOGRID_TEST_USER").toUtf8();
+        int terminal = -1;
+        const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            unsetenv("NEOGRID_PASSWORD");
+            setenv("NEOGRID_DRIVER", "QPSQL", 1);
+            execl(tool.constData(), tool.constData(), "--db", database.constData(), "--user", user.constData(), "--company", "7",
+                  static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        const auto closeTerminal = qScopeGuard([&] { close(terminal); });
+        QByteArray shown;
+        QElapsedTimer clock;
+        clock.start();
+        while (!shown.contains("Senha: ") && clock.elapsed() < 30000) {
+            pollfd ready{terminal, POLLIN, 0};
+            char buffer[256];
+            const ssize_t n = poll(&ready, 1, 100) > 0 ? read(terminal, buffer, sizeof buffer) : 0;
+            if (n > 0)
+                shown.append(buffer, int(n));
+        }
+        QVERIFY2(shown.contains("Senha: "), shown.constData());
+        termios during{};
+        QCOMPARE(tcgetattr(terminal, &during), 0);
+        QVERIFY(!(during.c_lflag & ECHO));
+        const char interrupt = '\x03'; // Ctrl+C, as the terminal's line discipline turns it into SIGINT
+        QCOMPARE(write(terminal, &interrupt, 1), ssize_t(1));
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+        termios after{};
+        QCOMPARE(tcgetattr(terminal, &after), 0);
+        QVERIFY(after.c_lflag & ECHO);
+    }
+
     // One line per company whatever the folder holds: control characters in caret notation.
     void reportKeepsOneLinePerCompany()
     {
@@ -383,6 +475,36 @@ private slots:
         QCOMPARE(proxy.stalls(), 2);
     }
 
+    // A run killed outright (kill -9) while its session waits on a lock: the
+    // server notices the dead client within seconds and ends the session,
+    // and the company's run lock with it, instead of keeping the company
+    // from other runs until the wait ends.
+    void killedRunLeavesNoCompanyLocked()
+    {
+        TableLock items(*m_db, QStringLiteral("telka_nfe.item_nota"));
+        QVERIFY(items.held());
+        QProcess tool;
+        startTool(tool, withConnection({"--company", "7", "--from", "2024-03-01", "--to", "2024-03-31"}),
+                  {{"NEOGRID_LOCK_TIMEOUT", "600"}, {"NEOGRID_STATEMENT_TIMEOUT", "600"}});
+        QVERIFY(tool.waitForStarted());
+        QElapsedTimer clock;
+        clock.start();
+        while (m_db->adminValue("select count(*) from pg_stat_activity where wait_event_type = 'Lock' "
+                                "and datname = current_database()").toInt() == 0) {
+            QVERIFY2(clock.elapsed() < 30000, "the run never reached the locked table");
+            QTest::qWait(50);
+        }
+        ::kill(pid_t(tool.processId()), SIGKILL);
+        QVERIFY(tool.waitForFinished(10000));
+        // The table stays locked: only the server's check of its client can end the session.
+        clock.restart();
+        while (m_db->adminValue("select count(*) from pg_locks l join pg_database d on d.oid = l.database"
+                                " where l.locktype = 'advisory' and d.datname = current_database()").toInt() > 0) {
+            QVERIFY2(clock.elapsed() < 20000, "the dead run's session still holds the company's run lock");
+            QTest::qWait(100);
+        }
+    }
+
     // SIGTERM from a scheduler or Ctrl+C while a company waits on the
     // server (here for a lock another session holds on the notes' items):
     // the statement is cancelled at once, the company fails saying the run
@@ -397,6 +519,7 @@ private slots:
         QTest::addColumn<QString>("signalName");
         QTest::newRow("SIGTERM") << int(SIGTERM) << "1" << 143 << "SIGTERM";
         QTest::newRow("SIGINT, --jobs 3") << int(SIGINT) << "3" << 130 << "SIGINT (Ctrl+C)";
+        QTest::newRow("SIGHUP") << int(SIGHUP) << "1" << 129 << "SIGHUP (o terminal foi fechado)";
     }
 
     void signalStopsTheRunCleanly()

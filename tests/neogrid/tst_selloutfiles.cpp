@@ -9,8 +9,10 @@
 #include "ScriptedNotices.h"
 #include "SellOutFixture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QLockFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,7 +21,9 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace SellOutFixture;
 
@@ -122,17 +126,18 @@ private:
         return m_db->adminValue(QStringLiteral("select count(*) from telka_ven.historico_neogrid where ") + where).toInt();
     }
 
-    // The stock function fails for material 12 (a product of company 7) with a message over several lines.
-    void breakStockOfMaterial12()
+    // The stock function fails for material 12 (a product of company 7) with
+    // a message over several lines (or does `instead` for it).
+    void breakStockOfMaterial12(const QString &instead = QStringLiteral("raise exception 'estoque indisponivel'"))
     {
         m_db->adminExec(QStringLiteral(
             "alter function telka_mat.estoque_atual_almoxarifado(numeric, numeric, timestamp) rename to estoque_original;"
             "create function telka_mat.estoque_atual_almoxarifado(p_material numeric, p_almoxarifado numeric, p_data timestamp)"
             " returns numeric language plpgsql as $$ begin"
-            "  if p_material = 12 then raise exception 'estoque indisponivel'; end if;"
+            "  if p_material = 12 then %1; end if;"
             "  return telka_mat.estoque_original(p_material, p_almoxarifado, p_data); end $$;"
             "grant execute on function telka_mat.estoque_atual_almoxarifado(numeric, numeric, timestamp),"
-            " telka_mat.estoque_original(numeric, numeric, timestamp) to telka_user;"));
+            " telka_mat.estoque_original(numeric, numeric, timestamp) to telka_user;").arg(instead));
     }
 
     void restoreStock()
@@ -358,6 +363,21 @@ private slots:
         QCOMPARE(historyRows(QStringLiteral("codigo_empresa = 7 and strpos(mensagem_integracao, chr(10)) = 0")), 1);
     }
 
+    // A computed value that is no number (NaN from the database) fails the
+    // company, naming the file, the column and the line, with nothing of
+    // it committed, instead of going into the file as "NaN".
+    void computedValueThatIsNoNumberFailsItsCompany()
+    {
+        breakStockOfMaterial12(QStringLiteral("return 'NaN'::numeric"));
+        const auto restore = qScopeGuard([this] { restoreStock(); });
+        const CompanyOutcome outcome = run(7, true).first();
+        QVERIFY2(outcome.message.startsWith(QStringLiteral("Erro: O valor calculado \"NAN\" da coluna QUANTIDADE_ESTOQUE na linha ")),
+                 qPrintable(outcome.message)); // the value as it would have gone into the file
+        QVERIFY2(outcome.message.contains(QStringLiteral(" do arquivo POSESTQ não é um número")), qPrintable(outcome.message));
+        QCOMPARE(outcome.files.size(), 2); // CADPROD and CADSITE, before it
+        QVERIFY(!QFileInfo::exists(QDir(folder(7)).filePath(QStringLiteral("07_ACC_POSESTQ_20240331.txt"))));
+    }
+
     // An empty folder must not put the files into the current directory.
     // An empty or relative folder would put the files into the current
     // directory: the company fails with its own message, nothing is written.
@@ -518,6 +538,13 @@ private slots:
                                     << QStringLiteral("Erro: Pasta inválida: o caminho da pasta contém caracteres de controle");
         QTest::newRow("line break inside") << QStringLiteral("%1\nx")
                                            << QStringLiteral("Erro: Pasta inválida: o caminho da pasta contém caracteres de controle");
+        const QString invisible = QStringLiteral("Erro: Pasta inválida: o caminho da pasta começa ou termina com um caractere invisível");
+        QTest::newRow("no-break space after") << QStringLiteral("%1\u00a0") << invisible + QStringLiteral(" (U+00A0)");
+        QTest::newRow("ideographic space after") << QStringLiteral("%1\u3000") << invisible + QStringLiteral(" (U+3000)");
+        QTest::newRow("line separator after") << QStringLiteral("%1\u2028") << invisible + QStringLiteral(" (U+2028)");
+        QTest::newRow("no-break space before, blank") << QStringLiteral(" \u00a0%1") << invisible + QStringLiteral(" (U+00A0)");
+        QTest::newRow("next line (a control) after")
+            << QStringLiteral("%1\u0085") << QStringLiteral("Erro: Pasta inválida: o caminho da pasta contém caracteres de controle");
     }
 
     void folderValues()
@@ -558,6 +585,33 @@ private slots:
         QCOMPARE(fileBytes(outside), QByteArray("intocado"));
     }
 
+    // A link put at a file's name while the file is written: its commit
+    // leaves the link as it is, as the start of the file does, and the
+    // company fails; what the link points to is not touched.
+    void linkPutAtAFileNameDuringTheRunIsLeftAsItIs()
+    {
+        struct LinkAtStart : RunObserver
+        {
+            QString outside;
+            QString link;
+            void fileStarted(const QString &path) override
+            {
+                if (link.isEmpty() && path.endsWith(QLatin1String("_CADSITE_20240331.txt")) && QFile::link(outside, path))
+                    link = path;
+            }
+        } linker;
+        linker.outside = m_dir->filePath(QStringLiteral("fora.txt"));
+        QFile file(linker.outside);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("intocado");
+        file.close();
+        const CompanyOutcome outcome = run(7, true, 1, &linker).first();
+        QVERIFY(!linker.link.isEmpty());
+        QVERIFY2(outcome.message.contains(QStringLiteral("Há um link simbólico com esse nome na pasta")), qPrintable(outcome.message));
+        QVERIFY(QFileInfo(linker.link).isSymLink());
+        QCOMPARE(fileBytes(linker.outside), QByteArray("intocado"));
+    }
+
     // Company 12's folder is a link to 123's: one real folder, so the later
     // company of the run fails as it does when both name the same path.
     void linkedFolderIsTheFolderItNames()
@@ -572,6 +626,163 @@ private slots:
                  qPrintable(outcomes.at(3).message));
         QVERIFY(outcomes.at(3).files.isEmpty());
         QVERIFY(fileBytes(QDir(folder(123)).filePath(QStringLiteral("12_ACC_CADSITE_20240331.txt"))).contains("Empresa Doze"));
+    }
+
+    // Company 12's folder is a bind mount of 123's: one directory under two
+    // paths that no spelling relates, which only the file system knows to be
+    // one; the later company of the run fails instead of overwriting.
+    void boundFolderIsTheFolderItMounts_data() { sequentialAndParallel(); }
+
+    void boundFolderIsTheFolderItMounts()
+    {
+        QFETCH(int, jobs);
+        const QString bound = m_dir->filePath(QStringLiteral("doze-montada-%1").arg(jobs));
+        QVERIFY(QDir().mkpath(bound));
+        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), folder(123), bound}) != 0)
+            QSKIP("mount --bind needs root (the CI runs the suites as root)");
+        const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {bound}); });
+        const auto remove = withCompanyTwelve(bound);
+        const QVector<CompanyOutcome> outcomes = runAll(jobs);
+        QCOMPARE(outcomes.size(), 4);
+        QVERIFY2(outcomes.at(2).succeeded(), qPrintable(outcomes.at(2).message));
+        QVERIFY2(outcomes.at(3).message.startsWith(QStringLiteral("Erro: Arquivo já gravado pela empresa 12 nesta execução")),
+                 qPrintable(outcomes.at(3).message));
+        QVERIFY(outcomes.at(3).files.isEmpty());
+        QVERIFY(fileBytes(QDir(folder(123)).filePath(QStringLiteral("12_ACC_CADSITE_20240331.txt"))).contains("Empresa Doze"));
+    }
+
+    // A ".." after a link goes up from where the link leads, as the system
+    // resolves it: the files go there, not where the text alone would say.
+    void dotDotAfterALinkIsTheSystems()
+    {
+        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("f3/real"))));
+        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("outra"))));
+        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("real"))));
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("outra")), m_dir->filePath(QStringLiteral("f3/link2"))));
+        setFolder(7, m_dir->filePath(QStringLiteral("f3/link2/../real")));
+        const auto restore = qScopeGuard([&] { setFolder(7, folder(7)); });
+        const CompanyOutcome outcome = run(7, true).first();
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.message));
+        QCOMPARE(filesIn(m_dir->filePath(QStringLiteral("real"))).size(), 5);
+        QCOMPARE(filesIn(m_dir->filePath(QStringLiteral("f3/real"))), QStringList());
+        QVERIFY2(outcome.files.first().startsWith(QFileInfo(m_dir->filePath(QStringLiteral("real"))).canonicalFilePath() + QLatin1Char('/')),
+                 qPrintable(outcome.files.first()));
+    }
+
+    // A folder prefix's lock stays with the run until it ends, not only
+    // while its company writes: no other run takes those names meanwhile.
+    void folderPrefixLockIsHeldUntilTheRunEnds()
+    {
+        struct Probe : RunObserver
+        {
+            QString lockPath;
+            int takenByAnother = -1; // once company 7 is done, while the run goes on
+            void companyStarted(int started, const QString &) override
+            {
+                if (started == 7 || takenByAnother != -1)
+                    return;
+                QLockFile another(lockPath);
+                takenByAnother = another.tryLock(0) ? 1 : 0;
+            }
+        } probe;
+        probe.lockPath = QDir(folder(7)).filePath(QStringLiteral("neogrid-07.lock"));
+        const QVector<CompanyOutcome> outcomes = run(0, true, 1, &probe);
+        QVERIFY2(outcomes.at(0).succeeded(), qPrintable(outcomes.at(0).message));
+        QCOMPARE(probe.takenByAnother, 0);
+        QLockFile afterwards(probe.lockPath);
+        QVERIFY(afterwards.tryLock(0)); // given back when the run ended
+    }
+
+    // Something else than a regular file at the lock's name: a named pipe
+    // (whose opening would wait for ever), a folder, a link. The company
+    // fails at once saying so, the others run.
+    void lockNameHoldingNoRegularFileFails_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("link") << "link";
+    }
+
+    void lockNameHoldingNoRegularFileFails()
+    {
+        QFETCH(QString, kind);
+        const QString lock = QDir(folder(7)).filePath(QStringLiteral("neogrid-07.lock"));
+        const auto clean = qScopeGuard([&] { QDir(lock).removeRecursively() || QFile::remove(lock); });
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(lock));
+        else
+            QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("ausente")), lock));
+        const QVector<CompanyOutcome> outcomes = runAll(1);
+        QVERIFY2(outcomes.at(0).message.contains(QStringLiteral("algo que não é um arquivo comum")), qPrintable(outcomes.at(0).message));
+        QVERIFY(outcomes.at(0).files.isEmpty());
+        QVERIFY(outcomes.at(1).succeeded() && outcomes.at(2).succeeded());
+    }
+
+    // A lock file whose content cannot be read (a power cut while it was
+    // written): taken over, and said, once no process here holds it and it
+    // has stood unchanged for 30 seconds; otherwise the company fails.
+    void unreadableLockFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<bool>("heldHere");
+        QTest::addColumn<bool>("takenOver");
+        QTest::newRow("empty, old") << QByteArray() << 120 << false << true;
+        QTest::newRow("garbage, old") << QByteArray("\x01\xff lixo") << 120 << false << true;
+        QTest::newRow("empty, just written") << QByteArray() << 0 << false << false;
+        QTest::newRow("empty, old, held by a process here") << QByteArray() << 120 << true << false;
+    }
+
+    void unreadableLockFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, heldHere);
+        QFETCH(bool, takenOver);
+        const QString lock = QDir(folder(7)).filePath(QStringLiteral("neogrid-07.lock"));
+        const auto clean = qScopeGuard([&] { QFile::remove(lock); });
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.flush();
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+        if (heldHere)
+            QCOMPARE(flock(file.handle(), LOCK_EX | LOCK_NB), 0);
+        else
+            file.close();
+        const CompanyOutcome outcome = runAll(1).at(0);
+        QCOMPARE(outcome.codigoEmpresa, 7);
+        if (takenOver) {
+            QVERIFY2(outcome.succeeded(), qPrintable(outcome.message));
+            QCOMPARE(outcome.warnings.size(), 1);
+            QVERIFY2(outcome.warnings.first().contains(QStringLiteral("estava vazio ou ilegível")), qPrintable(outcome.warnings.first()));
+            QVERIFY(!QFileInfo::exists(lock)); // given back as any lock of the run's
+        } else {
+            QVERIFY2(outcome.message.contains(QStringLiteral("está vazio ou ilegível")), qPrintable(outcome.message));
+            QVERIFY(outcome.files.isEmpty());
+        }
+    }
+
+    // A lock file that cannot be created says the system's reason: here a
+    // folder on a read-only file system (a bind mount made read-only, which
+    // binds root as well).
+    void lockFileThatCannotBeCreatedSaysWhy()
+    {
+        const QString readOnly = m_dir->filePath(QStringLiteral("somente-leitura"));
+        QVERIFY(QDir().mkpath(readOnly));
+        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), folder(7), readOnly}) != 0)
+            QSKIP("mount --bind needs root (the CI runs the suites as root)");
+        const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {readOnly}); });
+        QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), readOnly}), 0);
+        setFolder(7, readOnly);
+        const auto restore = qScopeGuard([&] { setFolder(7, folder(7)); });
+        const CompanyOutcome outcome = run(7, true).first();
+        QVERIFY2(outcome.message.contains(QStringLiteral("Não foi possível criar o arquivo de bloqueio"))
+                     && outcome.message.contains(qt_error_string(EROFS)),
+                 qPrintable(outcome.message));
     }
 
     // One run per company at a time, across sessions: a company whose lock
@@ -613,6 +824,34 @@ private slots:
             QVERIFY2(o.historyError.isEmpty(), qPrintable(o.historyError));
         }
         QCOMPARE(historyRows(QStringLiteral("mensagem_integracao is null")), 3);
+    }
+
+    // The run's session is lost while the server refuses new sessions for a
+    // second (as through a restart): the company whose statement was cut
+    // fails, and its history row, the later companies and their rows wait
+    // for the server through a bounded back-off instead of failing with it.
+    void sessionLostWhileTheServerRefusesForAMoment_data() { sequentialAndParallel(); }
+
+    void sessionLostWhileTheServerRefusesForAMoment()
+    {
+        QFETCH(int, jobs);
+        SessionKiller killer = mainSessionKiller();
+        const QString database = m_db->name();
+        killer.then = [this, database] {
+            m_db->adminExec(QStringLiteral("alter database \"%1\" connection limit 0").arg(database));
+            QProcess::startDetached(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                    QStringLiteral("sleep 1; psql -X -q -d postgres -c 'alter database \"%1\" connection limit -1'")
+                                        .arg(database)});
+        };
+        const auto reopen = qScopeGuard(
+            [&] { m_db->adminExec(QStringLiteral("alter database \"%1\" connection limit -1").arg(database)); });
+        const QVector<CompanyOutcome> outcomes = run(0, true, jobs, &killer);
+        QVERIFY(killer.done);
+        QCOMPARE(outcomes.size(), 3);
+        for (const CompanyOutcome &o : outcomes)
+            QVERIFY2(o.historyError.isEmpty(), qPrintable(o.historyError));
+        QVERIFY2(outcomes.at(1).succeeded() && outcomes.at(2).succeeded(), qPrintable(outcomes.at(1).message + outcomes.at(2).message));
+        QCOMPARE(historyRows(), 3);
     }
 
     // The session holding the run's lock is killed and another run takes

@@ -82,8 +82,11 @@ public:
     static QString databaseNameProblem(const QString &driver, const QString &database);
 
     // --- state ---------------------------------------------------------------
-    /// Opens the connection and runs the after-connect hook; does nothing when open.
+    /// Opens the connection and runs the after-connect hook; does nothing when
+    /// open. A lost session is opened again with a bounded back-off (the
+    /// connect limit, else kReopenSeconds) while the server refuses it.
     void open();
+    static constexpr int kReopenSeconds = 15;
     /// Closes every query on the connection, then the connection.
     void close();
     bool isOpen() const;
@@ -187,6 +190,7 @@ private:
     const TableInfo &tableInfo(const QString &table);
 
     void configure(QSqlDatabase &db) const;
+    void openSession(); // one attempt: open() without its back-off
     /// Everything that decides where and as whom the connection connects.
     QStringList signature() const;
     /// key='value' for libpq's connection string; refuses what it cannot carry.

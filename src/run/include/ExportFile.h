@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <QString>
 
+class IoError;
 class QThread;
 
 // One export file, written line by line: Windows-1252 ("?" for what it cannot
@@ -24,8 +25,9 @@ public:
     /// `path` as this system spells it: the host stores Windows folders, and
     /// a backslash separates folders here too.
     static QString localPath(const QString &path);
-    /// One text per file whatever the spelling of its path: separators, "."
-    /// and "..", and on Windows letter case.
+    /// One text per file whatever the path that reaches it: its folder's
+    /// identity to the file system (FolderIdentity) and its name (on Windows
+    /// in lower case).
     static QString identity(const QString &path);
 
     /// Starts the temporary file for `path`; throws IoError naming the full
@@ -47,6 +49,7 @@ private:
     /// Hands the collected lines to the system.
     void flush();
     [[noreturn]] void fail(const QString &what);
+    IoError linkAtTheName(const QString &what) const;
 
     QString m_path;
     QSaveFile m_file;

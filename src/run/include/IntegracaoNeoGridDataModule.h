@@ -46,6 +46,11 @@ public:
     /// kept one from starting; false when it came after the run's last commit.
     bool interrupted() const { return m_interrupted; }
 
+    /// What the report should say of the last run's jobs: fewer sessions
+    /// than jobs opened (the server's limit), and so how many wrote; empty
+    /// when every job had its session.
+    QString jobsNote() const { return m_jobsNote; }
+
     /// The closing message of a manual run, shown by its caller once the run
     /// is over: the error box listing every failed company, or the success
     /// box when all succeeded.
@@ -57,4 +62,5 @@ private:
     RunObserver *m_observer = nullptr;
     int m_jobs = 1;
     bool m_interrupted = false;
+    QString m_jobsNote;
 };
