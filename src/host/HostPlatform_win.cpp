@@ -439,6 +439,7 @@ void unguardHostLoopCalls()
     }
     g_windows.clear();
     ModuleLoops::reset();
+    LastResort::release();
 }
 
 } // namespace HostPlatform

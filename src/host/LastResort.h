@@ -26,6 +26,9 @@ bool run(Body &body)
     return run([](void *b) { (*static_cast<Body *>(b))(); }, &body);
 }
 
+/// The module unloads: the process's terminate handler is given back.
+void release();
+
 /// Whether terminate came back to a guarded call: the module is disabled.
 bool disabled();
 

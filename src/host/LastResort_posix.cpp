@@ -10,6 +10,8 @@ bool run(void (*body)(void *), void *context)
     return true;
 }
 
+void release() {}
+
 bool disabled()
 {
     return false;

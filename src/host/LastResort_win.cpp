@@ -37,7 +37,8 @@ RecoveryPoint *g_point = nullptr; // the outermost guarded call's, on g_thread
 DWORD g_thread = 0;
 bool g_disabled = false;
 wchar_t g_what[512] = {};         // the lost exception's message, filled without the heap
-std::terminate_handler g_previous = nullptr;
+std::terminate_handler g_previous = nullptr; // the process's, given back when the module unloads
+bool g_installed = false;
 
 const wchar_t kTitle[] = L"Console Integra\u00e7\u00e3o NeoGrid - Reridedi";
 
@@ -103,10 +104,9 @@ bool run(void (*body)(void *), void *context)
         body(context); // inside the outermost guarded call: it comes back there
         return true;
     }
-    if (!g_previous) {
+    if (!g_installed) {
         g_previous = std::set_terminate(onTerminate);
-        if (g_previous == onTerminate)
-            g_previous = nullptr;
+        g_installed = true;
     }
     // Only trivial locals from here: the jump comes back into this frame.
     static RecoveryPoint point;
@@ -121,6 +121,15 @@ bool run(void (*body)(void *), void *context)
     g_point = nullptr;
     disable(depth);
     return false;
+}
+
+void release()
+{
+    if (!g_installed)
+        return;
+    std::set_terminate(g_previous);
+    g_previous = nullptr;
+    g_installed = false;
 }
 
 bool disabled()
