@@ -335,10 +335,14 @@ int main(int argc, char *argv[])
                 return 1;
         }
         return 0;
-    } catch (const ModuleError &e) {
+    } catch (const std::exception &e) {
         if (RunStop::requested())
             return stopped();
-        err() << "neogrid-export: " << e.message() << "\n";
+        // One line: the module's sentence, then the client's text as its cause.
+        QString message = QString::fromUtf8(e.what()).simplified();
+        if (password.isEmpty() && !Terminal::isTerminal(stdin))
+            message += QStringLiteral(" Sem terminal a senha não pode ser pedida: informe-a em NEOGRID_PASSWORD.");
+        err() << "neogrid-export: " << message << "\n";
         return 1;
     }
 }

@@ -20,6 +20,7 @@
 #include "ScreenSupport.h"
 #include "SpeedButton.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -293,8 +294,16 @@ void TF_IntegracaoNeoGridReridediDetalhe::FormShow(QObject *Sender)
     TCF_DetailGridXE::FormShow(Sender);
     applyPermissions();
     try {
-        reopen(*Q_Produtos);
-        reopen(*q_historico);
+        // Which list could not open, in Portuguese, before the server's text.
+        auto open = [this](DbQuery &query, const QString &list) {
+            try {
+                reopen(query);
+            } catch (const ModuleError &e) {
+                throw ModuleError(QStringLiteral("Não foi possível abrir %1: %2").arg(list, e.message()));
+            }
+        };
+        open(*Q_Produtos, QStringLiteral("a lista de produtos da empresa"));
+        open(*q_historico, QStringLiteral("o histórico de execuções"));
     } catch (...) {
         // Without its lists the screen cannot work: it closes at once (no
         // question about saving: nothing was edited) and the error goes on to
@@ -315,11 +324,20 @@ void TF_IntegracaoNeoGridReridediDetalhe::throwIfNotShown()
 void TF_IntegracaoNeoGridReridediDetalhe::applyPermissions()
 {
     const bool mayUpdate = !NO_Update;
-    for (DbEdit *edit : {DBEditCaminhoArquivo, DBEditFornecedor})
+    // What cannot be changed looks so, and says why where the mouse rests.
+    const QString why = mayUpdate ? QString() : QStringLiteral("Seu usuário não tem permissão para alterar.");
+    for (DbEdit *edit : {DBEditCaminhoArquivo, DBEditFornecedor}) {
         edit->setReadOnly(!mayUpdate);
+        QPalette palette = edit->palette();
+        const QPalette standard = QApplication::palette(edit);
+        palette.setColor(QPalette::Base, standard.color(mayUpdate ? QPalette::Base : QPalette::Window));
+        edit->setPalette(palette);
+        edit->setToolTip(why);
+    }
     for (QWidget *control : std::initializer_list<QWidget *>{DBCheckBox1, bCaminho, bFornecedor, B_Grava, bAdicionaIntegracao})
         control->setEnabled(mayUpdate);
     cxGridDBTV->tableModel()->setReadOnly(!mayUpdate);
+    cxGridDBTV->setToolTip(why);
     B_Adiciona->setEnabled(!NO_Insert);
     B_Exclui->setEnabled(!NO_Delete);
 }

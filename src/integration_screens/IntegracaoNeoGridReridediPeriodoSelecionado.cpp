@@ -52,33 +52,49 @@ void TF_IntegracaoNeoGridReridediPeriodoSelecionado::FormShow(QObject *)
 {
     cxDateEditInicial->setValue(QDate::currentDate());
     cxDateEditFinal->setValue(QDate::currentDate());
+    // The user types the first date first: the focus starts there, its date selected.
+    cxDateEditInicial->setFocus();
+    cxDateEditInicial->selectAll();
+}
+
+// A field that is empty, incomplete or no date is refused by name, never
+// replaced by another date: the run must take the dates the user sees.
+void TF_IntegracaoNeoGridReridediPeriodoSelecionado::requireDates()
+{
+    for (DateEditor *field : {cxDateEditInicial, cxDateEditFinal}) {
+        const QString name = field == cxDateEditInicial ? QStringLiteral("Data Inicial") : QStringLiteral("Data Final");
+        QString problem;
+        if (field->isEmpty())
+            problem = QStringLiteral("Informe a Data Inicial e a Data Final.");
+        else if (!field->value().isValid())
+            problem = QStringLiteral("A %1 \"%2\" não é uma data: informe-a como dd/mm/aaaa.").arg(name, field->text());
+        if (!problem.isEmpty()) {
+            ScreenSupport::notices().show(Notices::Kind::Warning, problem, Notices::Buttons::Ok);
+            field->setFocus();
+            field->selectAll();
+            v_confirmar = false;
+            throw SilentAbort();
+        }
+    }
 }
 
 void TF_IntegracaoNeoGridReridediPeriodoSelecionado::B_SairClick(QObject *)
 {
     v_confirmar = true;
-    // The date being typed is taken over before the dates are read.
-    if (cxDateEditInicial->hasFocus())
-        cxDateEditFinal->setFocus();
-    else if (cxDateEditFinal->hasFocus())
-        cxDateEditInicial->setFocus();
-    cxDateEditInicial->interpretText();
-    cxDateEditFinal->interpretText();
-
-    // An emptied field is no period: refused before it could reach a run.
-    if (cxDateEditInicial->isEmpty() || cxDateEditFinal->isEmpty()) {
-        ScreenSupport::notices().show(Notices::Kind::Warning, QStringLiteral("Informe a Data Inicial e a Data Final."), Notices::Buttons::Ok);
-        v_confirmar = false;
-        throw SilentAbort();
-    }
+    // The fields are read as they stand, the one being typed included.
+    requireDates();
     if (!(cxDateEditFinal->value() >= cxDateEditInicial->value())) {
         ScreenSupport::notices().show(Notices::Kind::Warning, QStringLiteral("Atenção! Data Inicial não pode ser maior que a Data Final!"),
                                       Notices::Buttons::Ok);
         v_confirmar = false;
         throw SilentAbort();
     }
-    if (ScreenSupport::notices().show(Notices::Kind::Confirmation, QStringLiteral("Confirma a Geração dos Arquivos NeoGrid/Reridedi ?"),
-                                      Notices::Buttons::YesNo)
+    // The period and the company in the question: the user confirms what will run.
+    const QString question = QStringLiteral("Confirma a geração dos arquivos de %1 a %2 da empresa %3?")
+                                 .arg(cxDateEditInicial->value().toString(QStringLiteral("dd/MM/yyyy")),
+                                      cxDateEditFinal->value().toString(QStringLiteral("dd/MM/yyyy")))
+                                 .arg(vCodigoEmpresa, 2, 10, QLatin1Char('0'));
+    if (ScreenSupport::notices().show(Notices::Kind::Confirmation, question, Notices::Buttons::YesNo)
         != Notices::Answer::Yes)
         return;
     QVector<CompanyOutcome> outcomes;

@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TCF_Global_FormXE::TCF_Global_FormXE(QWidget *parent)
     : QDialog(parent)
 {
@@ -67,11 +69,38 @@ void TCF_Global_FormXE::addToToolBar(QWidget *widget)
     m_toolBarLayout->insertWidget(m_toolBarLayout->count() - 1, widget);
 }
 
+void TCF_Global_FormXE::fitToScreen()
+{
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        setFixedSize(size());
+        return;
+    }
+    // The system's frame and title bar around the window, in its logical pixels.
+    const QSize frame(16, 40);
+    const QRect area = screen->availableGeometry();
+    const QSize room = area.size() - frame;
+    if (size().width() <= room.width() && size().height() <= room.height()) {
+        setFixedSize(size());
+        setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    } else {
+        const QSize fitted = size().boundedTo(room);
+        setMinimumSize(minimumSizeHint().boundedTo(fitted));
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, false);
+        setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+        resize(fitted);
+    }
+    QRect placed(QPoint(), size() + frame);
+    placed.moveCenter(area.center());
+    move(std::max(area.left(), placed.left()), std::max(area.top(), placed.top()));
+}
+
 void TCF_Global_FormXE::formCreated()
 {
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-    setFixedSize(size());
+    fitToScreen();
     if (OnCreate)
         ScreenSupport::runHandler([this] { OnCreate(this); });
 }

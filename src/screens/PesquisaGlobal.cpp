@@ -201,6 +201,8 @@ void TF_PesquisaGlobalXE::B_LocalizaClick()
         }
     }
     const int rows = cdsMain->recordCount();
+    if (rows == 0)
+        ScreenSupport::notices().show(Notices::Kind::Information, QStringLiteral("Nenhum registro encontrado."), Notices::Buttons::Ok);
     if (rows == 1) {
         B_OK->click();
         throw SilentAbort();

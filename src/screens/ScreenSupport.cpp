@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 
 namespace ScreenSupport {
@@ -37,6 +38,14 @@ public:
             no->setText(QStringLiteral("&Não"));
         if (auto *cancel = box.button(QMessageBox::Cancel))
             cancel->setText(QStringLiteral("Cancelar"));
+        // At least as wide as its title, which the system would otherwise cut
+        // on a short message ("Console Inte…id - Reridedi"): room for the
+        // title bar's icon and close button beside the caption's text.
+        if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+            const int titleWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 100;
+            grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                          grid->columnCount());
+        }
         switch (box.exec()) {
         case QMessageBox::Yes: return Answer::Yes;
         case QMessageBox::No: return Answer::No;

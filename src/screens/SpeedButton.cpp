@@ -1,6 +1,8 @@
 #include "SpeedButton.h"
 
 #include <QPalette>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 SpeedButton::SpeedButton(const QString &objectName, const QString &caption, const QString &hint, bool showHint, QWidget *parent)
     : QToolButton(parent)
@@ -23,4 +25,17 @@ SpeedButton::SpeedButton(const QString &objectName, const QString &caption, cons
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
         colours.setColor(group, QPalette::ButtonText, QColor(Qt::darkBlue));
     setPalette(colours);
+}
+
+void SpeedButton::paintEvent(QPaintEvent *event)
+{
+    QToolButton::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QStylePainter painter(this);
+    QStyleOptionFocusRect mark;
+    mark.initFrom(this);
+    mark.rect = rect().adjusted(1, 1, -1, -1);
+    mark.backgroundColor = palette().color(QPalette::Button);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, mark);
 }

@@ -120,14 +120,27 @@ void TGlobal_Library::DBXConnectionAfterConnect(DbConnection &connection)
 
     const QString password = rolePassword();
     const QString enableRole = dialect.enableRole(QLatin1String(HostObjects::ApplicationRole), password);
+    // A refused role password (ORA-01979) says first, in Portuguese, which
+    // role and where its password is set; the database's text follows.
+    auto roleRefused = [](const QString &databaseText) {
+        return DbError(QStringLiteral("A senha do papel %1 do banco de dados foi recusada: confira a variável NEOGRID_ROLE_PASSWORD"
+                                      " deste computador (a do processo do ERP ou da tarefa agendada). %2")
+                           .arg(QLatin1String(HostObjects::ApplicationRole), databaseText));
+    };
     if (dialect.roleRefusalIsResult()) {
         const QString refusal = SecretStatement::value(connection, enableRole, {{QStringLiteral("role_password"), password}});
         if (!refusal.isEmpty())
-            throw DbError(refusal);
+            throw refusal.contains(QLatin1String("ORA-01979")) ? roleRefused(refusal) : DbError(refusal);
     } else {
         query.setSecret(true);
         query.setSql({enableRole});
-        query.execSql();
+        try {
+            query.execSql();
+        } catch (const DbError &e) {
+            if (e.message().contains(QLatin1String("ORA-01979")))
+                throw roleRefused(e.message());
+            throw;
+        }
         query.setSecret(false);
     }
 

@@ -216,7 +216,8 @@ private slots:
         const QString busy = QStringLiteral("O módulo está ocupado: o Console Integração NeoGrid - Reridedi está aberto. Feche o console antes de chamar %1.");
         QCOMPARE(whileOpen, QStringList({busy.arg(QStringLiteral("LibExit")), busy.arg(QStringLiteral("SetEmpresa"))}));
         QCOMPARE(supplierName, QStringLiteral("Reridedi Industria S.A."));
-        QCOMPARE(confirmation, QStringLiteral("Confirma a Geração dos Arquivos NeoGrid/Reridedi ?"));
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        QCOMPARE(confirmation, QStringLiteral("Confirma a geração dos arquivos de %1 a %1 da empresa 03?").arg(today));
         QCOMPARE(closing, QStringLiteral("Arquivos gerados com suceso!"));
         QCOMPARE(historyRows, 1);
         QCOMPARE(historyKind, QStringLiteral("Manual"));

@@ -699,6 +699,19 @@ private slots:
         QVERIFY2(r.err.contains(QStringLiteral("Não foi possível conectar ao banco de dados: o servidor recusou a conexão"))
                      && r.err.contains(QStringLiteral("connection to server at \"127.0.0.1\", port 1 failed")),
                  qPrintable(r.err));
+        // One line: the client's hint is the sentence's cause, not a line of its own.
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        QVERIFY(r.err.endsWith(QLatin1Char('\n')));
+    }
+
+    // Without a password and without a terminal to ask for one, the failure
+    // says how to give it.
+    void missingPasswordWithoutATerminalSaysHowToGiveIt()
+    {
+        const Result r = run(withConnection({"--company", "7"}), false, QString(), {{"NEOGRID_PASSWORD", ""}});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Sem terminal a senha não pode ser pedida: informe-a em NEOGRID_PASSWORD.")),
+                 qPrintable(r.err));
     }
 };
 

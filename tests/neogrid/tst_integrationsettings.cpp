@@ -199,7 +199,9 @@ private slots:
         QVERIFY(!stayedOpen);
         QCOMPARE(notices.shown().size(), 1);
         QCOMPARE(notices.shown().first().kind, Notices::Kind::Error);
-        QVERIFY2(notices.shown().first().text.contains(QStringLiteral("historico_neogrid")), qPrintable(notices.shown().first().text));
+        QVERIFY2(notices.shown().first().text.startsWith(QStringLiteral("Não foi possível abrir o histórico de execuções: "))
+                     && notices.shown().first().text.contains(QStringLiteral("historico_neogrid")),
+                 qPrintable(notices.shown().first().text));
         QVERIFY(!openAtTheBox);
         QCOMPARE(currentAtTheBox, value("select min(codigo_empresa) from telka_fis.empresa").toInt()); // the list read again
     }
@@ -324,6 +326,14 @@ private slots:
             QVERIFY(!part<DbEdit>(screen, "DBEditCaminhoArquivo")->text().contains(QLatin1String("/proibido")));
             const QModelIndex active = part<DbTableView>(screen, "cxGridDBTV")->model()->index(0, 2);
             QVERIFY(!part<DbTableView>(screen, "cxGridDBTV")->model()->setData(active, Qt::Checked, Qt::CheckStateRole));
+            // Read-only looks read-only, and says why.
+            const QString why = QStringLiteral("Seu usuário não tem permissão para alterar.");
+            for (const char *name : {"DBEditCaminhoArquivo", "DBEditFornecedor"}) {
+                DbEdit *edit = part<DbEdit>(screen, name);
+                QCOMPARE(edit->palette().color(QPalette::Base), QApplication::palette(edit).color(QPalette::Window));
+                QCOMPARE(edit->toolTip(), why);
+            }
+            QCOMPARE(part<DbTableView>(screen, "cxGridDBTV")->toolTip(), why);
         });
         QCOMPARE(value("select integracao_neogrid_caminho from telka_fis.empresa where codigo_empresa = 1"), folderBefore);
         QVERIFY(m_notices.shown().isEmpty()); // nothing refused late
@@ -334,7 +344,12 @@ private slots:
         });
 
         m_db->setUserPermissions(0, 0, 0);
-        withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) { QCOMPARE(stateOf(screen), everything); });
+        withSettings([&](TF_IntegracaoNeoGridReridediDetalhe &screen) {
+            QCOMPARE(stateOf(screen), everything);
+            DbEdit *folder = part<DbEdit>(screen, "DBEditCaminhoArquivo");
+            QCOMPARE(folder->palette().color(QPalette::Base), QApplication::palette(folder).color(QPalette::Base));
+            QVERIFY(folder->toolTip().isEmpty());
+        });
     }
 
     // A run's message is read whole: as written (a "<" is no markup), its

@@ -44,17 +44,19 @@ private slots:
         QCOMPARE(m_notices.shown().last().text, QStringLiteral("Informe a Data Inicial e a Data Final."));
         QVERIFY(!dialog.v_confirmar);
 
-        // A date typed and not yet confirmed counts; Ctrl+F4 is "&Gerar"; No keeps the dialog open.
+        // A date typed over the selected one, not yet confirmed, counts; Ctrl+F4 is "&Gerar"; No keeps the dialog open.
         const QDate firstOfMonth(QDate::currentDate().year(), QDate::currentDate().month(), 1);
-        part<DateEditor>(dialog, "cxDateEditInicial")->setValue(QDate::currentDate());
-        part<DateEditor>(dialog, "cxDateEditInicial")->setFocus();
-        part<DateEditor>(dialog, "cxDateEditInicial")->setSelectedSection(QDateTimeEdit::DaySection);
-        QTest::keyClicks(part<DateEditor>(dialog, "cxDateEditInicial"), QStringLiteral("01")); // the day, typed over today's
+        DateEditor *initial = part<DateEditor>(dialog, "cxDateEditInicial");
+        initial->setFocus();
+        QTest::keyClick(initial, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(initial, firstOfMonth.toString(QStringLiteral("ddMMyyyy")));
         m_notices.clear();
         m_notices.answer(Notices::Answer::No);
-        QTest::keyClick(part<DateEditor>(dialog, "cxDateEditInicial"), Qt::Key_F4, Qt::ControlModifier);
+        QTest::keyClick(initial, Qt::Key_F4, Qt::ControlModifier);
         QCOMPARE(m_notices.shown().size(), 1);
-        QCOMPARE(m_notices.shown().first().text, QStringLiteral("Confirma a Geração dos Arquivos NeoGrid/Reridedi ?"));
+        QCOMPARE(m_notices.shown().first().text, QStringLiteral("Confirma a geração dos arquivos de %1 a %2 da empresa 03?")
+                                                     .arg(firstOfMonth.toString(QStringLiteral("dd/MM/yyyy")),
+                                                          QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
         QVERIFY(dialog.v_confirmar);
         QVERIFY(dialog.isVisible());
         QCOMPARE(part<DateEditor>(dialog, "cxDateEditInicial")->value(), firstOfMonth);
@@ -70,6 +72,51 @@ private slots:
         QCOMPARE(value(QStringLiteral("select count(*) from telka_ven.historico_neogrid where codigo_empresa = 3 and automatico = 0"
                        " and data_inicial = '%1' and mensagem_integracao is null").arg(firstOfMonth.toString(Qt::ISODate))).toInt(),
                  1);
+    }
+
+    // The dialog opens with the focus in Data Inicial; a field emptied or
+    // left holding no date is refused by name, never replaced by a date the
+    // user did not choose, and nothing runs.
+    void datesThatAreNoPeriodAreRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed"); // after Ctrl+A; empty: Delete
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("initial emptied") << "cxDateEditInicial" << "" << "Informe a Data Inicial e a Data Final.";
+        QTest::newRow("final emptied") << "cxDateEditFinal" << "" << "Informe a Data Inicial e a Data Final.";
+        QTest::newRow("initial incomplete") << "cxDateEditInicial" << "0112"
+                                            << "A Data Inicial \"01/12\" não é uma data: informe-a como dd/mm/aaaa.";
+        QTest::newRow("final no such day") << "cxDateEditFinal" << "31022026"
+                                           << "A Data Final \"31/02/2026\" não é uma data: informe-a como dd/mm/aaaa.";
+    }
+
+    void datesThatAreNoPeriodAreRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        TF_IntegracaoNeoGridReridediPeriodoSelecionado dialog(*m_connection);
+        dialog.vCodigoEmpresa = 3;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(part<DateEditor>(dialog, "cxDateEditInicial")->hasFocus());
+        DateEditor *editor = part<DateEditor>(dialog, qPrintable(field));
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        if (typed.isEmpty())
+            QTest::keyClick(editor, Qt::Key_Delete);
+        else
+            QTest::keyClicks(editor, typed);
+        const int rowsBefore = value(QStringLiteral("select count(*) from telka_ven.historico_neogrid")).toInt();
+        m_notices.clear();
+        dialog.B_Sair->click();
+        QCOMPARE(m_notices.shown().size(), 1);
+        QCOMPARE(m_notices.shown().first().text, refusal);
+        QVERIFY(!dialog.v_confirmar);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(editor->hasFocus());
+        QCOMPARE(editor->isEmpty(), typed.isEmpty()); // left as the user made it
+        QCOMPARE(value(QStringLiteral("select count(*) from telka_ven.historico_neogrid")).toInt(), rowsBefore);
     }
 
     // "Nova Exportação" runs on what the screen shows: a folder still being

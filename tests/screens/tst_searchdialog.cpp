@@ -192,6 +192,8 @@ private slots:
         QCOMPARE(focusAfterMany, m_dialog->Word_Search);
         QCOMPARE(currentAfterMany, 0);
         QCOMPARE(focusAfterNone, m_dialog->DBGrid1);
+        QCOMPARE(m_notices.shown().size(), 1); // the search that found nothing says so
+        QCOMPARE(m_notices.shown().first().text, QStringLiteral("Nenhum registro encontrado."));
     }
 
     void waysOut()

@@ -147,7 +147,11 @@ private slots:
             auto lib = library(m_db->uri());
             QStringList sent;
             lib->DBXConnection().setStatementTrace([&sent](const QString &s) { sent << s; });
-            QVERIFY(errorOf([&] { lib->DBXConnection().open(); }).contains(QLatin1String("ORA-01979")));
+            const QString refused = errorOf([&] { lib->DBXConnection().open(); });
+            QVERIFY2(refused.startsWith(QStringLiteral("A senha do papel TELKA_USER do banco de dados foi recusada: confira a variável"
+                                                       " NEOGRID_ROLE_PASSWORD"))
+                         && refused.contains(QLatin1String("ORA-01979")),
+                     qPrintable(refused)); // the module's sentence, then the database's
             QCOMPARE(sent, QStringList{"<statement withheld>"}); // the later statements did not run
         }
     }

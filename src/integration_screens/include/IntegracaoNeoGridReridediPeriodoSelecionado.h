@@ -14,7 +14,7 @@ public:
     /// The run goes on `connection` (the shared connection).
     explicit TF_IntegracaoNeoGridReridediPeriodoSelecionado(DbConnection &connection, QWidget *parent = nullptr);
 
-    /// Both dates today.
+    /// Both dates today, the focus on the first.
     void FormShow(QObject *Sender);
     /// "&Gerar" (and Ctrl+F4): checks, asks, runs, closes.
     void B_SairClick(QObject *Sender);
@@ -25,6 +25,9 @@ public:
     int vCodigoEmpresa = 0;
 
 private:
+    /// Refuses (a warning, then SilentAbort) a field empty or holding no date.
+    void requireDates();
+
     // The dialog's parts, named as its users' tools and the tests find them.
     SpeedButton *b_cancelar;
     DateEditor *cxDateEditInicial;

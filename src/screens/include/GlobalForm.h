@@ -66,8 +66,14 @@ public:
 protected:
     /// Adds a tool-bar widget at the end of ToolBar1.
     void addToToolBar(QWidget *widget);
-    /// Runs the bound creation handler; the last step of a screen's constructor.
+    /// Sizes the screen for the display (fitToScreen) and runs the bound
+    /// creation handler; the last step of a screen's constructor.
     void formCreated();
+    /// The design size where the screen has room for it, fixed, without a
+    /// maximize button; on a smaller screen (1024×768 at 150 %) shrunk to
+    /// its available area and resizable, the grids taking the room there is.
+    /// Centred on that area, never above or left of it.
+    void fitToScreen();
     /// Moves the focus to the next control in tab order.
     void focusNextControl();
 

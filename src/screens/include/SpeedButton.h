@@ -13,6 +13,11 @@ public:
 
     QString hint() const { return m_hint; }
 
+protected:
+    /// The style's own drawing, then a focus mark when the keyboard is on
+    /// it: a flat (auto-raised) tool button has none in Windows' styles.
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     QString m_hint;
 };
