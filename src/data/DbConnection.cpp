@@ -32,6 +32,10 @@ namespace {
 // statement is still there (PostgreSQL 14 and later).
 constexpr int kClientCheckMilliseconds = 2000;
 
+// A failed connection that took longer than this was no refusal of a
+// restarting server (which answers at once) but a wait that hit a limit.
+constexpr qint64 kRefusalMilliseconds = 1000;
+
 QString nextConnectionName()
 {
     static QAtomicInt counter;
@@ -276,11 +280,15 @@ void DbConnection::open()
     waited.start();
     const qint64 limit = 1000LL * (m_connectTimeout > 0 ? m_connectTimeout : kReopenSeconds);
     for (int pause = 100;; pause = std::min(2 * pause, 2000)) {
+        QElapsedTimer attempt;
+        attempt.start();
         try {
             openSession();
             return;
         } catch (const DbError &) {
-            if (StopRequest::requested() || waited.elapsed() + pause > limit)
+            // Only a refusal at once is waited out: a server that takes the
+            // connection and then does not answer has had its limits already.
+            if (StopRequest::requested() || attempt.elapsed() > kRefusalMilliseconds || waited.elapsed() + pause > limit)
                 throw;
         }
         for (int slept = 0; slept < pause && !StopRequest::requested(); slept += 50)

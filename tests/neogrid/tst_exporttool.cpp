@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -355,9 +356,11 @@ private slots:
     {
         QTest::addColumn<int>("limit");
         QTest::addColumn<QString>("said");
-        QTest::newRow("two sessions: the main one and one worker") << 2 << "1 de 8 sessões paralelas abertas";
-        QTest::newRow("one session: the main one writes")
-            << 1 << "0 de 8 sessões paralelas abertas; o servidor recusou as outras";
+        // The server counts a role's sessions as each one starts: workers
+        // connecting at once may all pass while one place is left.
+        QTest::newRow("two sessions: the main one and the workers that got in")
+            << 2 << "aviso: [1-7] de 8 sessões paralelas abertas; o servidor recusou as outras";
+        QTest::newRow("one session: the main one writes") << 1 << "aviso: 0 de 8 sessões paralelas abertas; o servidor recusou as outras";
     }
 
     void moreJobsThanFreeSessions()
@@ -370,7 +373,7 @@ private slots:
         const auto unlimited = qScopeGuard([&] { m_db->adminExec(QStringLiteral("alter role %1 connection limit -1").arg(user)); });
         const Result r = run({"--from", "2024-03-01", "--to", "2024-03-31", "--jobs", "8"});
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-        QVERIFY2(r.err.contains(said), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QRegularExpression(said)), qPrintable(r.err));
         QCOMPARE(m_db->adminValue("select count(*) from telka_ven.historico_neogrid where mensagem_integracao is null").toInt(), 3);
     }
 
