@@ -181,7 +181,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form));
         other->setFocus();
         const QImage unfocused = button->grab().toImage();
-        button->setFocus();
+        QTest::keyClick(other, Qt::Key_Backtab); // by the keyboard, as the styles draw focus marks only then
         QTRY_VERIFY(button->hasFocus());
         QVERIFY(button->grab().toImage() != unfocused);
     }

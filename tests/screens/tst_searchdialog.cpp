@@ -172,7 +172,12 @@ private slots:
         } else {
             QCOMPARE(found, codes);
         }
-        QVERIFY(m_notices.shown().isEmpty());
+        // Nothing refused; a search that found nothing says so, and only that.
+        const QStringList said = codes.isEmpty() ? QStringList{QStringLiteral("Nenhum registro encontrado.")} : QStringList{};
+        QStringList shown;
+        for (const auto &notice : m_notices.shown())
+            shown << notice.text;
+        QCOMPARE(shown, said);
     }
 
     void enterInTheBox()
