@@ -32,6 +32,7 @@
 #include "ModuleError.h"
 #include "OracleCheck.h"
 #include "QtTexts.h"
+#include "RunLog.h"
 #include "RunStop.h"
 #include "StopSignals.h"
 #include "Terminal.h"
@@ -44,6 +45,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -101,7 +103,7 @@ QString reportText(const QString &text)
 class TerminalProgress : public RunObserver
 {
 public:
-    explicit TerminalProgress(bool enabled) : m_enabled(enabled) {}
+    TerminalProgress(bool enabled, RunLog *log) : m_enabled(enabled), m_log(log) {}
     void fileStarted(const QString &path) override
     {
         if (m_enabled) {
@@ -115,10 +117,13 @@ public:
             err() << Terminal::clearLine();
             err().flush();
         }
-        out() << QStringLiteral("empresa %1\t%2\t%3\n")
-                     .arg(reportText(outcome.shownCode()))
-                     .arg(outcome.folder.isEmpty() ? QStringLiteral("(pasta vazia)") : reportText(outcome.folder))
-                     .arg(outcome.succeeded() ? QStringLiteral("ok") : reportText(outcome.message));
+        const QString line = QStringLiteral("empresa %1\t%2\t%3")
+                                 .arg(reportText(outcome.shownCode()))
+                                 .arg(outcome.folder.isEmpty() ? QStringLiteral("(pasta vazia)") : reportText(outcome.folder))
+                                 .arg(outcome.succeeded() ? QStringLiteral("ok") : reportText(outcome.message));
+        out() << line << "\n";
+        if (m_log)
+            m_log->line(line);
         for (const QString &file : outcome.files)
             out() << "  " << reportText(file) << "\n";
         out().flush();
@@ -134,6 +139,7 @@ public:
 
 private:
     bool m_enabled;
+    RunLog *m_log;
 };
 
 // Qt's parser words its errors in English: the two it gives, in Portuguese.
@@ -209,6 +215,8 @@ int main(int argc, char *argv[])
         {QStringLiteral("from"), QStringLiteral("Primeiro dia do período (padrão: ontem)."), QStringLiteral("AAAA-MM-DD")},
         {QStringLiteral("to"), QStringLiteral("Último dia do período (padrão: ontem)."), QStringLiteral("AAAA-MM-DD")},
         {QStringLiteral("jobs"), QStringLiteral("Sessões de banco de dados trabalhando ao mesmo tempo (padrão 1)."), QStringLiteral("N")},
+        {QStringLiteral("log"), QStringLiteral("Acrescenta o relatório da execução a ARQUIVO: uma linha por empresa e o código de saída,"
+                                      " com data e hora (para as execuções agendadas)."), QStringLiteral("ARQUIVO")},
         {QStringLiteral("check"), QStringLiteral("Verifica a instalação no Oracle, sem gravar nada: cada comando do módulo e, para a empresa"
                                         " (--company) no dia de --to, as consultas da geração, a reserva e o histórico (desfeito); e sai.")},
         {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Mostra esta ajuda.")},
@@ -288,10 +296,24 @@ int main(int argc, char *argv[])
     StopSignals::install();
     const auto ended = qScopeGuard([] { StopSignals::runEnded(); });
     // A run that a signal stopped says so and ends with the shell's status for it.
-    auto stopped = [] {
+    std::unique_ptr<RunLog> log;
+    if (parser.isSet(QStringLiteral("log"))) {
+        try {
+            log = std::make_unique<RunLog>(parser.value(QStringLiteral("log")));
+        } catch (const ModuleError &e) {
+            return usageError(e.message());
+        }
+    }
+    // Every way out of the run leaves its exit code in the log.
+    auto finish = [&log](int status) {
+        if (log)
+            log->line(QStringLiteral("fim da execução: código de saída %1").arg(status));
+        return status;
+    };
+    auto stopped = [&finish] {
         err() << "neogrid-export: " << RunStop::message() << "\n";
         err().flush();
-        return StopSignals::exitStatus();
+        return finish(StopSignals::exitStatus());
     };
     try {
         TGlobal_Library session;
@@ -305,7 +327,7 @@ int main(int argc, char *argv[])
         if (parser.isSet(QStringLiteral("check")))
             return OracleCheck::run(connection, out(), company, to);
 
-        TerminalProgress progress(Terminal::isTerminal(stderr));
+        TerminalProgress progress(Terminal::isTerminal(stderr), log.get());
         TF_IntegracaoNeoGridDataModule run(connection);
         run.setObserver(&progress);
         run.setJobs(jobs);
@@ -325,16 +347,16 @@ int main(int argc, char *argv[])
             // A company named on the command line that runs nothing is a failure a scheduler must see.
             err() << "neogrid-export: a empresa " << company
                   << " não foi selecionada: ela não existe ou não tem produtos habilitados para a integração NeoGrid\n";
-            return 1;
+            return finish(1);
         }
         if (outcomes.isEmpty())
             out() << "nenhuma empresa com produtos habilitados foi selecionada\n";
         // A missing history row fails the run for a scheduler too, though the files stand.
         for (const CompanyOutcome &o : outcomes) {
             if (!o.succeeded() || !o.historyError.isEmpty())
-                return 1;
+                return finish(1);
         }
-        return 0;
+        return finish(0);
     } catch (const std::exception &e) {
         if (RunStop::requested())
             return stopped();
@@ -343,6 +365,8 @@ int main(int argc, char *argv[])
         if (password.isEmpty() && !Terminal::isTerminal(stdin))
             message += QStringLiteral(" Sem terminal a senha não pode ser pedida: informe-a em NEOGRID_PASSWORD.");
         err() << "neogrid-export: " << message << "\n";
-        return 1;
+        if (log)
+            log->line(QStringLiteral("erro: ") + message);
+        return finish(1);
     }
 }

@@ -1,5 +1,6 @@
 // neogrid-export, the command-line tool of automatic runs.
 
+#include "AnsiCodePage.h"
 #include "DatabaseTestCase.h"
 #include "EnglishWords.h"
 #include "SellOutFixture.h"
@@ -375,6 +376,51 @@ private slots:
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
         QVERIFY2(r.err.contains(QRegularExpression(said)), qPrintable(r.err));
         QCOMPARE(m_db->adminValue("select count(*) from telka_ven.historico_neogrid where mensagem_integracao is null").toInt(), 3);
+    }
+
+    // --log keeps the report of a scheduled run (the scheduler shows none):
+    // a line per company and one with the exit code, each with the date and
+    // time, in Windows-1252 with CR LF; two runs append to one file without
+    // tearing each other's lines; no secret in it.
+    void logKeepsTheReport()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("execuções.log"));
+        QFile::remove(path);
+        QProcess all;
+        QProcess seven;
+        startTool(all, withConnection({"--from", "2024-03-01", "--to", "2024-03-31", "--log", path}));
+        startTool(seven, withConnection({"--company", "7", "--from", "2024-03-01", "--to", "2024-03-31", "--log", path}));
+        QVERIFY(all.waitForFinished(120000) && seven.waitForFinished(120000));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.endsWith("\r\n"));
+        QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+        QVERIFY(bytes.contains("fim da execu\xe7\xe3o")); // Windows-1252, not UTF-8
+        QVERIFY(!bytes.contains(TestDatabase::requiredEnv("NEOGRID_PASSWORD").toUtf8()));
+        const QStringList lines = AnsiCodePage::decode(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        static const QRegularExpression stamped(QStringLiteral("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2}\\t"
+                                                               "(empresa [^\\t]+\\t[^\\t]+\\t.+|fim da execução: código de saída [01])$"));
+        int companies = 0;
+        int ends = 0;
+        for (const QString &line : lines) {
+            QVERIFY2(stamped.match(line).hasMatch(), qPrintable(line));
+            companies += line.contains(QLatin1String("\tempresa ")) ? 1 : 0;
+            ends += line.contains(QLatin1String("fim da execução")) ? 1 : 0;
+        }
+        QCOMPARE(companies, 4); // three of the whole run, one of company 7's
+        QCOMPARE(ends, 2);
+        const QStringList codes{QString::number(all.exitCode()), QString::number(seven.exitCode())};
+        for (const QString &code : codes)
+            QVERIFY(lines.filter(QStringLiteral("código de saída %1").arg(code)).size() >= 1);
+    }
+
+    // A log that cannot be opened is a usage error, before anything runs.
+    void logThatCannotBeOpenedIsRefused()
+    {
+        const Result r = run({"--log", m_dir.filePath(QStringLiteral("falta/execucoes.log"))});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("Não foi possível abrir o arquivo de registro")), qPrintable(r.err));
     }
 
     // Ctrl+C while the password is asked for without echo ends the tool
