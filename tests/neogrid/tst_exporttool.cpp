@@ -406,7 +406,7 @@ private slots:
         for (const QString &line : lines) {
             QVERIFY2(stamped.match(line).hasMatch(), qPrintable(line));
             companies += line.contains(QLatin1String("\tempresa ")) ? 1 : 0;
-            ends += line.contains(QLatin1String("fim da execução")) ? 1 : 0;
+            ends += line.contains(QStringLiteral("fim da execução")) ? 1 : 0;
         }
         QCOMPARE(companies, 4); // three of the whole run, one of company 7's
         QCOMPARE(ends, 2);
