@@ -25,7 +25,6 @@ public:
     void line(const QString &text);
 
 private:
-    QString m_path;
     std::intptr_t m_file = -1; // the platform's handle (RunLog_posix.cpp, RunLog_win.cpp)
     void append(const QByteArray &bytes);
 };

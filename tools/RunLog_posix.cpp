@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 RunLog::RunLog(const QString &path)
-    : m_path(path)
 {
     const int file = open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (file < 0)

@@ -7,7 +7,6 @@
 #include <windows.h>
 
 RunLog::RunLog(const QString &path)
-    : m_path(path)
 {
     // Append access alone: every write goes to the end of the file as one
     // piece, whoever else appends to it.

@@ -52,8 +52,6 @@ void exportCall(const char *exportName, ModuleState::StartUp startUp, FailureSho
     auto call = [&] {
         try {
             InjectedFaults::at(InjectedFaults::Entry::Export);
-            if (LastResort::disabled())
-                throw ModuleError(LastResort::disabledReason());
             const bool busy = moduleLoopRuns();
             // From here to the end of the error box, the module's own code runs.
             const HostPlatform::ModuleCall inModule(words.callerWords());

@@ -113,6 +113,21 @@ private:
         bool m_held = false;
     };
 
+    // Until a session of the database waits on a lock (the run reached the
+    // table a test holds), for at most 30 s.
+    bool runWaitsOnALock() const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (m_db->adminValue("select count(*) from pg_stat_activity where wait_event_type = 'Lock' "
+                                "and datname = current_database()").toInt() == 0) {
+            if (clock.elapsed() > 30000)
+                return false;
+            QTest::qWait(50);
+        }
+        return true;
+    }
+
     void setFolder(int company, const QString &folder)
     {
         m_db->adminExec(QStringLiteral("update telka_fis.empresa set integracao_neogrid_caminho = '%1' where codigo_empresa = %2")
@@ -536,13 +551,8 @@ private slots:
         startTool(tool, withConnection({"--company", "7", "--from", "2024-03-01", "--to", "2024-03-31"}),
                   {{"NEOGRID_LOCK_TIMEOUT", "600"}, {"NEOGRID_STATEMENT_TIMEOUT", "600"}});
         QVERIFY(tool.waitForStarted());
+        QVERIFY2(runWaitsOnALock(), "the run never reached the locked table");
         QElapsedTimer clock;
-        clock.start();
-        while (m_db->adminValue("select count(*) from pg_stat_activity where wait_event_type = 'Lock' "
-                                "and datname = current_database()").toInt() == 0) {
-            QVERIFY2(clock.elapsed() < 30000, "the run never reached the locked table");
-            QTest::qWait(50);
-        }
         ::kill(pid_t(tool.processId()), SIGKILL);
         QVERIFY(tool.waitForFinished(10000));
         // The table stays locked: only the server's check of its client can end the session.
@@ -588,13 +598,8 @@ private slots:
         startTool(tool, withConnection({"--from", "2024-03-01", "--to", "2024-03-31", "--jobs", jobs}),
                   {{"NEOGRID_LOCK_TIMEOUT", "120"}}, "pt_BR.UTF-8");
         QVERIFY(tool.waitForStarted());
+        QVERIFY2(runWaitsOnALock(), "the run never reached the locked table");
         QElapsedTimer clock;
-        clock.start();
-        while (m_db->adminValue("select count(*) from pg_stat_activity where wait_event_type = 'Lock' "
-                                "and datname = current_database()").toInt() == 0) {
-            QVERIFY2(clock.elapsed() < 30000, "the run never reached the locked table");
-            QTest::qWait(50);
-        }
         ::kill(pid_t(tool.processId()), signal);
         clock.restart();
         QVERIFY(tool.waitForFinished(30000));
