@@ -275,6 +275,38 @@ private slots:
         QCOMPARE(refused.result(), 0);
     }
 
+    // A folder that does not exist yet, given as the start or typed, is
+    // kept whole and may be chosen: "Escolher" stays enabled for it.
+    void folderDialogKeepsAMissingFolderWhole()
+    {
+        const QString missing = m_dir.filePath(QStringLiteral("São Paulo/exportação"));
+        FolderDialog dialog(nullptr, missing);
+        auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *buttons = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        QVERIFY(name && buttons);
+        QPushButton *choose = buttons->button(QDialogButtonBox::Open);
+        QCOMPARE(QFileInfo(dialog.directory().absolutePath()), QFileInfo(m_dir.path()));
+        QCOMPARE(name->text(), QDir::toNativeSeparators(missing));
+        QVERIFY(choose->isEnabled());
+        QCOMPARE(dialog.selectedFiles().value(0), missing);
+
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("digitada"));
+        QCOMPARE(name->text(), QStringLiteral("digitada"));
+        QVERIFY(choose->isEnabled());
+        QCOMPARE(dialog.selectedFiles().value(0), m_dir.filePath(QStringLiteral("digitada")));
+        m_notices.clear();
+        m_notices.answer(Notices::Answer::Yes);
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QCOMPARE(m_notices.shown().size(), 1);
+        QVERIFY(m_notices.shown().first().text.contains(QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("digitada")))));
+        QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("digitada"))).isDir());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
+        name->clear(); // nothing typed: the folder the dialog shows
+        QVERIFY(choose->isEnabled());
+    }
+
     // The folder dialog in Portuguese (Qt's catalogue and the texts it lacks),
     // its columns' titles whole.
     void folderDialogTexts()
