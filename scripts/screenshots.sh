@@ -3,7 +3,9 @@
 # PostgreSQL instance with the demo data, runs one automatic export so that
 # the history has rows, starts a real X server (Xvfb) and lets
 # neogrid-screenshots open the console through the module's export and save
-# each screen under docs/screenshots/. Rerun it whenever a screen changes.
+# each screen under docs/screenshots/; then the console and the settings
+# screen again on a 1024x768 display at 150 % ("-1024x768-150"), as they fit
+# a small screen. Rerun it whenever a screen changes.
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/lib/common.sh"
 
@@ -31,7 +33,8 @@ run_company_1
 
 log "screens under Xvfb"
 XVFB_PID=""
-stop_all() { [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null; rm -rf "$EXPORT_DIR"; pg_stop; }
+SMALL_DIR=$(mktemp -d /tmp/neogrid-shots-small.XXXXXX)
+stop_all() { [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null; rm -rf "$EXPORT_DIR" "$SMALL_DIR"; pg_stop; }
 trap stop_all EXIT
 Xvfb :97 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 XVFB_PID=$!
@@ -39,3 +42,15 @@ sleep 1
 DISPLAY=:97 QT_QPA_PLATFORM=xcb NEOGRID_MANUAL_RUN=1 \
     "$ROOT/build/tools/neogrid-screenshots" --library "$ROOT/build/src/host/libneogrid_reridedi.so" \
     --server "postgresql://127.0.0.1:$PGPORT/telka" --user "$NEOGRID_TEST_USER" --company 1 --out "$ROOT/docs/screenshots"
+kill "$XVFB_PID" 2>/dev/null
+wait "$XVFB_PID" 2>/dev/null || true
+
+log "the console and the settings screen on a 1024x768 display at 150 %"
+Xvfb :97 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB_PID=$!
+sleep 1
+DISPLAY=:97 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1.5 NEOGRID_MANUAL_RUN=1 \
+    "$ROOT/build/tools/neogrid-screenshots" --library "$ROOT/build/src/host/libneogrid_reridedi.so" \
+    --server "postgresql://127.0.0.1:$PGPORT/telka" --user "$NEOGRID_TEST_USER" --company 1 --out "$SMALL_DIR"
+cp "$SMALL_DIR/console.png" "$ROOT/docs/screenshots/console-1024x768-150.png"
+cp "$SMALL_DIR/settings-products.png" "$ROOT/docs/screenshots/settings-1024x768-150.png"

@@ -46,7 +46,7 @@ bool isTerminal(std::FILE *stream)
     return _isatty(_fileno(stream)) != 0;
 }
 
-QString promptPassword()
+QString promptPassword(const QString &prompt)
 {
     // The console itself, whatever stdin and stderr are redirected to.
     const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -57,7 +57,7 @@ QString promptPassword()
     DWORD mode = 0;
     if (input != INVALID_HANDLE_VALUE && output != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode)) {
         DWORD written = 0;
-        WriteConsoleW(output, L"Senha: ", 7, &written, nullptr);
+        WriteConsoleW(output, prompt.utf16(), DWORD(prompt.size()), &written, nullptr);
         SetConsoleMode(input, mode & ~DWORD(ENABLE_ECHO_INPUT));
         wchar_t buffer[512] = {};
         DWORD read = 0;
@@ -123,12 +123,12 @@ extern "C" void restoreEchoAndEnd(int signal)
 
 } // namespace
 
-QString promptPassword()
+QString promptPassword(const QString &prompt)
 {
     std::FILE *tty = std::fopen("/dev/tty", "r+");
     if (!tty)
         return QString();
-    std::fputs("Senha: ", tty);
+    std::fputs(prompt.toLocal8Bit().constData(), tty);
     std::fflush(tty);
     termios old{};
     tcgetattr(fileno(tty), &old);

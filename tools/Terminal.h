@@ -18,9 +18,9 @@ void openMissingStandardStreams();
 /// True when `stream` is an interactive terminal (console).
 bool isTerminal(std::FILE *stream);
 
-/// Asks for the password on the terminal without echoing it; empty when
-/// there is no terminal.
-QString promptPassword();
+/// Asks for a password on the terminal with `prompt`, without echoing it;
+/// empty when there is no terminal.
+QString promptPassword(const QString &prompt = QStringLiteral("Senha: "));
 
 /// Starts the line over: what stands on it is erased.
 const char *clearLine();

@@ -26,12 +26,14 @@
 
 #include "CompanyCode.h"
 #include "DbConnection.h"
+#include "EventLog.h"
 #include "FormatSettings.h"
 #include "GlobalLibrary.h"
 #include "IntegracaoNeoGridDataModule.h"
 #include "ModuleError.h"
 #include "OracleCheck.h"
 #include "QtTexts.h"
+#include "RolePasswordCommand.h"
 #include "RunLog.h"
 #include "RunStop.h"
 #include "StopSignals.h"
@@ -63,7 +65,8 @@ QTextStream &err()
 }
 
 const char kUsage[] = "uso: neogrid-export --db NOME --user NOME [--default-company N] [--company N] "
-                     "[--from AAAA-MM-DD] [--to AAAA-MM-DD] [--jobs N] [--check]";
+                     "[--from AAAA-MM-DD] [--to AAAA-MM-DD] [--jobs N] [--log ARQUIVO] [--check]\n"
+                     "     neogrid-export --grava-senha-papel";
 
 int usageError(const QString &message)
 {
@@ -124,6 +127,8 @@ public:
         out() << line << "\n";
         if (m_log)
             m_log->line(line);
+        if (!outcome.succeeded())
+            m_failures << line;
         for (const QString &file : outcome.files)
             out() << "  " << reportText(file) << "\n";
         out().flush();
@@ -134,10 +139,15 @@ public:
                          .arg(outcome.shownCode())
                          .arg(reportText(outcome.historyError));
             err().flush();
+            m_failures << QStringLiteral("empresa %1: o histórico não foi gravado: %2").arg(outcome.shownCode(), reportText(outcome.historyError));
         }
     }
 
+    /// The report's lines of the companies that failed.
+    QStringList failures() const { return m_failures; }
+
 private:
+    QStringList m_failures;
     bool m_enabled;
     RunLog *m_log;
 };
@@ -219,6 +229,9 @@ int main(int argc, char *argv[])
                                       " com data e hora (para as execuções agendadas)."), QStringLiteral("ARQUIVO")},
         {QStringLiteral("check"), QStringLiteral("Verifica a instalação no Oracle, sem gravar nada: cada comando do módulo e, para a empresa"
                                         " (--company) no dia de --to, as consultas da geração, a reserva e o histórico (desfeito); e sai.")},
+        {QStringLiteral("grava-senha-papel"), QStringLiteral("Grava neste computador, cifrada, a senha do papel TELKA_USER que o módulo no ERP"
+                                                    " e esta ferramenta usam sem NEOGRID_ROLE_PASSWORD (Windows, como administrador):"
+                                                    " pedida no terminal ou lida da entrada padrão; e sai.")},
         {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Mostra esta ajuda.")},
     };
     parser.addOptions(options);
@@ -237,6 +250,11 @@ int main(int argc, char *argv[])
     }
     if (!parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("argumento inesperado '%1'").arg(parser.positionalArguments().first()));
+    if (parser.isSet(QStringLiteral("grava-senha-papel"))) {
+        if (parser.optionNames().size() > 1)
+            return usageError(QStringLiteral("--grava-senha-papel não se combina com outras opções"));
+        return RolePasswordCommand::run(out(), err());
+    }
     if (!parser.isSet(QStringLiteral("db")) || !parser.isSet(QStringLiteral("user")))
         return usageError(QStringLiteral("--db e --user são obrigatórios"));
     const QString addressProblem = DbConnection::databaseNameProblem(TGlobal_Library::driverName(), parser.value(QStringLiteral("db")));
@@ -304,14 +322,33 @@ int main(int argc, char *argv[])
             return usageError(e.message());
         }
     }
-    // Every way out of the run leaves its exit code in the log.
-    auto finish = [&log](int status) {
+    TerminalProgress progress(Terminal::isTerminal(stderr), log.get());
+    QString runError; // what ended the run outside its companies' lines
+    // Every way out of the run leaves its exit code in the log; a failed run
+    // also leaves one entry in Windows' event log, for monitoring tools.
+    auto finish = [&](int status) {
+        if (status != 0) {
+            QStringList lines{QStringLiteral("neogrid-export terminou com código de saída %1 (banco %2, usuário %3).")
+                                  .arg(status)
+                                  .arg(reportText(parser.value(QStringLiteral("db"))), reportText(parser.value(QStringLiteral("user"))))};
+            lines += progress.failures();
+            if (!runError.isEmpty())
+                lines << runError;
+            const QString warning = EventLog::reportFailedRun(lines.join(QLatin1Char('\n')));
+            if (!warning.isEmpty()) {
+                err() << "neogrid-export: aviso: " << warning << "\n";
+                err().flush();
+                if (log)
+                    log->line(QStringLiteral("aviso: ") + warning);
+            }
+        }
         if (log)
             log->line(QStringLiteral("fim da execução: código de saída %1").arg(status));
         return status;
     };
-    auto stopped = [&finish] {
-        err() << "neogrid-export: " << RunStop::message() << "\n";
+    auto stopped = [&] {
+        runError = RunStop::message();
+        err() << "neogrid-export: " << runError << "\n";
         err().flush();
         return finish(StopSignals::exitStatus());
     };
@@ -327,7 +364,6 @@ int main(int argc, char *argv[])
         if (parser.isSet(QStringLiteral("check")))
             return OracleCheck::run(connection, out(), company, to);
 
-        TerminalProgress progress(Terminal::isTerminal(stderr), log.get());
         TF_IntegracaoNeoGridDataModule run(connection);
         run.setObserver(&progress);
         run.setJobs(jobs);
@@ -345,8 +381,9 @@ int main(int argc, char *argv[])
         }
         if (outcomes.isEmpty() && company != 0) {
             // A company named on the command line that runs nothing is a failure a scheduler must see.
-            err() << "neogrid-export: a empresa " << company
-                  << " não foi selecionada: ela não existe ou não tem produtos habilitados para a integração NeoGrid\n";
+            runError = QStringLiteral("a empresa %1 não foi selecionada: ela não existe ou não tem produtos habilitados para a integração NeoGrid")
+                           .arg(company);
+            err() << "neogrid-export: " << runError << "\n";
             return finish(1);
         }
         if (outcomes.isEmpty())
@@ -367,6 +404,7 @@ int main(int argc, char *argv[])
         err() << "neogrid-export: " << message << "\n";
         if (log)
             log->line(QStringLiteral("erro: ") + message);
+        runError = message;
         return finish(1);
     }
 }

@@ -352,6 +352,9 @@ windows_checks() {
     wine_start "$arch"
 
     log "$arch suites under Wine, $USER_LOCALE"
+    # No role password left stored in the cached prefix by an interrupted run:
+    # the suites' sessions take theirs from the environment.
+    "$runner" reg delete 'HKLM\Software\NeoGrid Reridedi' /f >/dev/null 2>&1 || true
     # Windows has no Unix sockets: the suites' administrator comes over TCP, with a password of this run's.
     local admin_password
     admin_password=$(random_secret 24)
@@ -535,7 +538,7 @@ windows_tool_checks() {
         <<<"update telka_fis.empresa set integracao_neogrid_caminho = :'dir' where codigo_empresa = 3"; }
     run_windows_tool() { (cd "$build/host" && env -u WINEPATH -u QT_PLUGIN_PATH LC_ALL=$USER_LOCALE NEOGRID_DRIVER=QPSQL \
         timeout 300 "$(win_runner "$arch")" "$(wine_path "$build/package/neogrid-export.exe")" \
-        --db "postgresql://127.0.0.1:$PGPORT/telka" --user "$NEOGRID_TEST_USER" "${period[@]}"); }
+        --db "postgresql://127.0.0.1:$PGPORT/telka" --user "$NEOGRID_TEST_USER" "${period[@]}" "$@"); }
 
     log "$arch neogrid-export.exe into a drive-letter folder with a trailing backslash"
     set_company_folder "$(wine_path "$win")\\"
@@ -570,7 +573,10 @@ windows_tool_checks() {
     local line=""
     read -r -t 60 line <&"${HOLDER[0]}" || true
     [ "${line%$'\r'}" = held ] || die "$arch: the file could not be held open"
-    output=$(run_windows_tool 2>&1) || status=$?
+    # Wine's event log writes an entry's text as an error of its "eventlog" channel.
+    local runlog="$build/export-runs.log"
+    rm -f "$runlog"
+    output=$(WINEDEBUG=-all,err+eventlog run_windows_tool --log "$(wine_path "$runlog")" 2>&1) || status=$?
     kill "$HOLDER_PID" 2>/dev/null || true
     wait "$HOLDER_PID" 2>/dev/null || true
     after=$(cd "$win" && sha256sum -- *)
@@ -578,4 +584,34 @@ windows_tool_checks() {
     grep -q "$held" <<<"$output" || die "$arch: the error does not name the held file: $output"
     [ "$before" = "$after" ] || die "$arch: the files changed or a temporary file was left: $after"
     log "$arch: the held file was reported, nothing lost: $(grep -m1 "$held" <<<"$output")"
+
+    # The failed run, kept where a scheduled run's readers look: one event
+    # log entry from the source the run registered, and the --log file in
+    # Windows-1252 with CR LF.
+    # (Wine prints the first 300 characters or so of the text.)
+    grep -q 'err:eventlog:ReportEventW .*neogrid-export terminou com c.*digo de sa.*da 1 .*empresa 3.*N.*o foi poss.*vel gravar o arquivo' \
+        <<<"$output" || die "$arch: the failed run left no event log entry with the exit code and the company's error: $output"
+    "$(win_runner "$arch")" reg query 'HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\NeoGrid Reridedi' /v EventMessageFile \
+        2>/dev/null | grep -q 'neogrid-export.exe' || die "$arch: the event log source is not registered with the tool's messages"
+    LC_ALL=C grep -q $'empresa 0*3\t.*'"$held"$'.*\r$' "$runlog" && LC_ALL=C grep -q $'fim da execu\xe7\xe3o: c\xf3digo de sa\xedda 1\r$' "$runlog" \
+        || die "$arch: the --log file lacks the company's failure or the exit code in Windows-1252 and CR LF: $(cat -v "$runlog")"
+    log "$arch: the failure is in the event log and in the --log file"
+
+    # The role password stored for the machine by the installer, not in the
+    # clear in the registry, is what a run without NEOGRID_ROLE_PASSWORD uses.
+    log "$arch neogrid-export.exe --grava-senha-papel, then a run without NEOGRID_ROLE_PASSWORD"
+    printf '%s\r\n' "$NEOGRID_ROLE_PASSWORD" | (cd "$build/host" && env -u WINEPATH "$(win_runner "$arch")" \
+        "$(wine_path "$build/package/neogrid-export.exe")" --grava-senha-papel) >/dev/null || die "$arch: --grava-senha-papel failed"
+    local stored secret_hex
+    stored=$("$(win_runner "$arch")" reg query 'HKLM\Software\NeoGrid Reridedi' /v SenhaPapel 2>/dev/null | tr -d '\r')
+    grep -q 'REG_BINARY' <<<"$stored" || die "$arch: no encrypted role password in the registry: $stored"
+    secret_hex=$(printf '%s' "$NEOGRID_ROLE_PASSWORD" | od -An -tx1 | tr -d ' \n' | tr a-f A-F)
+    grep -qi "$secret_hex" <<<"$stored" && die "$arch: the role password lies in the clear in the registry"
+    set_company_folder "$(wine_path "$win")"
+    rm -f "$win"/*
+    (unset NEOGRID_ROLE_PASSWORD; run_windows_tool >/dev/null) \
+        || die "$arch: the run without NEOGRID_ROLE_PASSWORD did not use the stored role password"
+    [ "$(ls "$win" | wc -l)" -eq 5 ] || die "$arch: the run with the stored role password wrote $(ls "$win" | wc -l) files"
+    "$(win_runner "$arch")" reg delete 'HKLM\Software\NeoGrid Reridedi' /f >/dev/null 2>&1 || true
+    log "$arch: the stored role password is encrypted and used"
 }

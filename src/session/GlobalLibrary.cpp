@@ -8,6 +8,7 @@
 #include "FormatSettings.h"
 #include "HostObjects.h"
 #include "NotificationLog.h"
+#include "RoleSecretStore.h"
 #include "OracleDriver.h"
 #include "SecretStatement.h"
 #include "SqlDialect.h"
@@ -93,18 +94,45 @@ QString TGlobal_Library::driverName()
     return driver.isEmpty() ? OracleDriver::name() : driver;
 }
 
+namespace {
+
+// Where the role password came from, as a refusal names it.
+QString rolePasswordSource()
+{
+    if (!qEnvironmentVariableIsEmpty("NEOGRID_ROLE_PASSWORD"))
+        return QStringLiteral("a variável NEOGRID_ROLE_PASSWORD deste computador (a do processo do ERP ou da tarefa agendada)");
+    return QStringLiteral("a senha gravada em %1 (neogrid-export --grava-senha-papel)").arg(RoleSecretStore::location());
+}
+
+} // namespace
+
 QString TGlobal_Library::rolePassword()
 {
-    const QString password = qEnvironmentVariable("NEOGRID_ROLE_PASSWORD");
+    // The setting wins; the machine's store is for an ERP started without it.
+    QString password = qEnvironmentVariable("NEOGRID_ROLE_PASSWORD");
+    const bool fromSetting = !password.isEmpty();
+    if (!fromSetting)
+        password = RoleSecretStore::read().value_or(QString());
     if (password.isEmpty()) {
-        throw DbError(QStringLiteral("NEOGRID_ROLE_PASSWORD não está definida: o papel %1 do banco de dados não pode ser habilitado.")
-                          .arg(QLatin1String(HostObjects::ApplicationRole)));
+        QString text = QStringLiteral("NEOGRID_ROLE_PASSWORD não está definida: o papel %1 do banco de dados não pode ser habilitado.")
+                           .arg(QLatin1String(HostObjects::ApplicationRole));
+        if (RoleSecretStore::available())
+            text += QStringLiteral(" Defina-a, ou grave a senha neste computador com neogrid-export --grava-senha-papel (como administrador).");
+        throw DbError(text);
     }
+    if (!rolePasswordIsValid(password)) {
+        throw DbError(fromSetting ? QStringLiteral("NEOGRID_ROLE_PASSWORD só pode conter letras, dígitos e '_'.")
+                                  : QStringLiteral("A senha do papel gravada em %1 só pode conter letras, dígitos e '_'.")
+                                        .arg(RoleSecretStore::location()));
+    }
+    return password;
+}
+
+bool TGlobal_Library::rolePasswordIsValid(const QString &password)
+{
     // The host's SET ROLE takes no bind variables, so the password is part of the statement's text.
     static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_]+$"));
-    if (!allowed.match(password).hasMatch())
-        throw DbError(QStringLiteral("NEOGRID_ROLE_PASSWORD só pode conter letras, dígitos e '_'."));
-    return password;
+    return allowed.match(password).hasMatch();
 }
 
 double TGlobal_Library::defaultCompany(const DbConnection &connection)
@@ -123,9 +151,8 @@ void TGlobal_Library::DBXConnectionAfterConnect(DbConnection &connection)
     // A refused role password (ORA-01979) says first, in Portuguese, which
     // role and where its password is set; the database's text follows.
     auto roleRefused = [](const QString &databaseText) {
-        return DbError(QStringLiteral("A senha do papel %1 do banco de dados foi recusada: confira a variável NEOGRID_ROLE_PASSWORD"
-                                      " deste computador (a do processo do ERP ou da tarefa agendada). %2")
-                           .arg(QLatin1String(HostObjects::ApplicationRole), databaseText));
+        return DbError(QStringLiteral("A senha do papel %1 do banco de dados foi recusada: confira %2. %3")
+                           .arg(QLatin1String(HostObjects::ApplicationRole), rolePasswordSource(), databaseText));
     };
     if (dialect.roleRefusalIsResult()) {
         const QString refusal = SecretStatement::value(connection, enableRole, {{QStringLiteral("role_password"), password}});

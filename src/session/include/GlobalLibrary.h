@@ -43,9 +43,12 @@ public:
     /// failing statement stops it with the database's message.
     static void DBXConnectionAfterConnect(DbConnection &connection);
 
-    /// The role password setting NEOGRID_ROLE_PASSWORD; throws when it is
-    /// missing or holds anything but letters, digits and '_'.
+    /// The role password: the setting NEOGRID_ROLE_PASSWORD, or else the
+    /// one stored for the machine (RoleSecretStore); throws when neither
+    /// is there or it holds anything but letters, digits and '_'.
     static QString rolePassword();
+    /// Whether `password` may be a role password: letters, digits and '_'.
+    static bool rolePasswordIsValid(const QString &password);
     /// NEOGRID_CONNECT_TIMEOUT: the longest wait for the server while
     /// connecting, in seconds (15 when unset); throws when it is no such number.
     static int connectTimeout();
