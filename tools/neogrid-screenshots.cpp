@@ -19,7 +19,8 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCommandLineParser>
-#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QDir>
 #include <QLibrary>
 #include <QMessageBox>
@@ -32,12 +33,23 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
 
 QString g_out;
 int g_saved = 0;
+
+// Ends the run at once: the module is loaded and its windows open, so no
+// destructor runs under them.
+[[noreturn]] void fail(const QString &message)
+{
+    std::fprintf(stderr, "neogrid-screenshots: %s\n", qPrintable(message));
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
 
 // Runs `action` once the active modal window is the one `wanted` names and painted.
 void whenShown(const QString &what, const std::function<bool(QWidget *)> &wanted, const std::function<void(QWidget *)> &action,
@@ -50,9 +62,7 @@ void whenShown(const QString &what, const std::function<bool(QWidget *)> &wanted
             return;
         }
         if (attemptsLeft <= 0) {
-            std::fprintf(stderr, "neogrid-screenshots: %s never appeared\n", qPrintable(what));
-            QApplication::exit(1);
-            std::exit(1);
+            fail(QStringLiteral("%1 never appeared").arg(what));
         }
         whenShown(what, wanted, action, attemptsLeft - 1);
     });
@@ -85,8 +95,7 @@ void save(QWidget *window, const char *file)
     const QPixmap shot = window->screen()->grabWindow(window->winId());
     const QString path = QDir(g_out).filePath(QLatin1String(file));
     if (shot.isNull() || !shot.save(path)) {
-        std::fprintf(stderr, "neogrid-screenshots: cannot save %s\n", qPrintable(path));
-        std::exit(1);
+        fail(QStringLiteral("cannot save %1").arg(path));
     }
     std::printf("%s\n", qPrintable(path));
     ++g_saved;
@@ -97,8 +106,7 @@ T *child(QWidget *window, const char *name)
 {
     T *found = window->findChild<T *>(QString::fromUtf8(name));
     if (!found) {
-        std::fprintf(stderr, "neogrid-screenshots: %s has no %s\n", qPrintable(window->objectName()), name);
-        std::exit(1);
+        fail(QStringLiteral("%1 has no %2").arg(window->objectName(), QLatin1String(name)));
     }
     return found;
 }
@@ -173,13 +181,15 @@ int main(int argc, char *argv[])
                             static_cast<QMessageBox *>(box)->accept();
                             whenShown(QStringLiteral("F_IntegracaoNeoGridReridediPeriodoSelecionado"), [](QWidget *period) {
                                 save(period, "period.png");
-                                // The drop-down calendar of the first date, opened by its arrow.
-                                auto *first = child<QDateEdit>(period, "cxDateEditInicial");
-                                const QPoint arrow(first->width() - 6, first->height() / 2);
-                                mouse(first, QEvent::MouseButtonPress, arrow);
-                                mouse(first, QEvent::MouseButtonRelease, arrow);
-                                QTimer::singleShot(300, period, [period, first] {
-                                    QWidget *popup = first->calendarWidget()->window();
+                                // The drop-down calendar of the first date, opened with F4 as a user would.
+                                auto *first = child<QLineEdit>(period, "cxDateEditInicial");
+                                first->setFocus();
+                                QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+                                QApplication::sendEvent(first, &f4);
+                                QTimer::singleShot(300, period, [period] {
+                                    QWidget *popup = QApplication::activePopupWidget();
+                                    if (!popup)
+                                        fail("the calendar of cxDateEditInicial did not open on F4");
                                     save(popup, "period-calendar.png");
                                     popup->hide();
                                     child<QToolButton>(period, "b_cancelar")->click();
