@@ -2,6 +2,7 @@
 
 #include "ExportFile.h"
 #include "ModuleError.h"
+#include "SystemUser.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -119,8 +120,16 @@ FolderPrefixLock::FolderPrefixLock(const QString &folder, const QString &fileNam
     if (probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         probe.remove();
     else
-        reason = QStringLiteral(": ") + probe.errorString();
-    throw IoError(QStringLiteral("Não foi possível criar o arquivo de bloqueio \"%1\" na pasta da empresa%2.").arg(shown, reason));
+        reason = probe.errorString();
+    const QString shownFolder = QDir::toNativeSeparators(QFileInfo(path).path());
+    // A folder this user may not write (its permissions, a read-only disk)
+    // is named as such: the lock file is the first thing the run writes.
+    if (!QFileInfo(QFileInfo(path).path()).isWritable()) {
+        throw IoError(QStringLiteral("A pasta \"%1\" não permite gravação para o usuário %2 (%3); nenhum arquivo foi gravado.")
+                          .arg(shownFolder, SystemUser::name(), reason.isEmpty() ? QStringLiteral("somente leitura") : reason));
+    }
+    throw IoError(QStringLiteral("Não foi possível gravar na pasta \"%1\" o arquivo de bloqueio \"%2\"%3; nenhum arquivo foi gravado.")
+                      .arg(shownFolder, QFileInfo(path).fileName(), reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
 }
 
 // A lock file without a writer's process and machine (empty, or garbage: a

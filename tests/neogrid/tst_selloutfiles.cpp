@@ -21,9 +21,11 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace SellOutFixture;
 
@@ -766,9 +768,9 @@ private slots:
         }
     }
 
-    // A lock file that cannot be created says the system's reason: here a
-    // folder on a read-only file system (a bind mount made read-only, which
-    // binds root as well).
+    // A folder the run may not write says so, with the user and the
+    // system's reason: here a folder on a read-only file system (a bind
+    // mount made read-only, which binds root as well).
     void lockFileThatCannotBeCreatedSaysWhy()
     {
         const QString readOnly = m_dir->filePath(QStringLiteral("somente-leitura"));
@@ -780,9 +782,9 @@ private slots:
         setFolder(7, readOnly);
         const auto restore = qScopeGuard([&] { setFolder(7, folder(7)); });
         const CompanyOutcome outcome = run(7, true).first();
-        QVERIFY2(outcome.message.contains(QStringLiteral("Não foi possível criar o arquivo de bloqueio"))
-                     && outcome.message.contains(qt_error_string(EROFS)),
-                 qPrintable(outcome.message));
+        const QString expected = QStringLiteral("A pasta \"%1\" não permite gravação para o usuário %2 (%3); nenhum arquivo foi gravado.")
+                                     .arg(readOnly, QString::fromLocal8Bit(getpwuid(geteuid())->pw_name), qt_error_string(EROFS));
+        QVERIFY2(outcome.message.endsWith(expected), qPrintable(outcome.message));
     }
 
     // One run per company at a time, across sessions: a company whose lock
