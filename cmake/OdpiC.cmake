@@ -65,8 +65,9 @@ set_target_properties(neogrid_odpic PROPERTIES C_STANDARD 99 POSITION_INDEPENDEN
 # deadlock the ERP. The registration comes to the module instead
 # (neogrid_odpi_atexit, src/oracle/OracleClient.cpp), which runs it at LibExit.
 target_compile_definitions(neogrid_odpic PRIVATE atexit=neogrid_odpi_atexit)
-# Oracle's code, built as shipped: its warnings are not the project's.
-target_compile_options(neogrid_odpic PRIVATE -w)
+# Oracle's code, built as shipped: the project's warnings are not linked to
+# it; the floating-point model is the process's.
+target_link_libraries(neogrid_odpic PRIVATE neogrid_float_model)
 if(WIN32)
     # Its check of a client DLL's architecture reads MSVC's machine macros.
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)

@@ -394,11 +394,13 @@ int main(int argc, char *argv[])
                 return finish(1);
         }
         return finish(0);
-    } catch (const std::exception &e) {
+    } catch (...) {
+        // Whatever ends the run (a refused thread included) ends it with its
+        // message and exit 1, never the C++ runtime's abort.
         if (RunStop::requested())
             return stopped();
         // One line: the module's sentence, then the client's text as its cause.
-        QString message = QString::fromUtf8(e.what()).simplified();
+        QString message = failureText(std::current_exception()).simplified();
         if (password.isEmpty() && !Terminal::isTerminal(stdin))
             message += QStringLiteral(" Sem terminal a senha não pode ser pedida: informe-a em NEOGRID_PASSWORD.");
         err() << "neogrid-export: " << message << "\n";

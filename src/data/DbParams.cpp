@@ -89,3 +89,16 @@ DbParam &DbParams::byName(const QString &name)
         return *p;
     throw DbError(QStringLiteral("Parâmetro '%1' não encontrado.").arg(name));
 }
+
+QVector<const DbParam *> DbParams::bound(const QStringList &names) const
+{
+    QVector<const DbParam *> values;
+    values.reserve(names.size());
+    for (const QString &name : names) {
+        const DbParam *param = find(name);
+        if (!param || param->type() == ParamType::Unknown)
+            throw DbError(QStringLiteral("O parâmetro '%1' não tem valor.").arg(name));
+        values.append(param);
+    }
+    return values;
+}

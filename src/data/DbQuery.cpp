@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kWithheld = QStringLiteral("<statement withheld>");
+const QString kWithheld = DbConnection::withheldStatement();
 
 // A bound value's text for libpq, as QPSQL writes it into its EXECUTE;
 // none for NULL.
@@ -78,16 +78,6 @@ void DbQuery::setSql(const QStringList &lines)
     close();
     m_sql = lines;
     m_params.rebuild(ParsedSql::parse(sqlText()).names);
-}
-
-void DbQuery::addSql(const QString &line)
-{
-    setSql(m_sql + QStringList{line});
-}
-
-void DbQuery::clearSql()
-{
-    setSql({});
 }
 
 QString DbQuery::sqlText() const
@@ -172,10 +162,7 @@ bool DbQuery::openLibpqStream(DbConnection &conn)
     const QString sql = sqlText();
     const ParsedSql parsed = ParsedSql::parse(sql);
     std::vector<PostgresRowStream::Parameter> parameters;
-    for (const QString &name : parsed.names) {
-        const DbParam *param = m_params.find(name);
-        if (!param || param->type() == ParamType::Unknown)
-            throw DbError(QStringLiteral("O parâmetro '%1' não tem valor.").arg(name));
+    for (const DbParam *param : m_params.bound(parsed.names)) {
         const ParamType type = param->type();
         parameters.push_back({libpqText(dialect.driverValue(type, param->value())),
                               type == ParamType::Float || type == ParamType::Decimal || type == ParamType::Date

@@ -17,20 +17,15 @@ namespace {
 QString throughLibpq(PGconn *pg, const QString &sql, const ParsedSql &parsed, const QMap<QString, QString> &values,
                      const SqlDialect &dialect)
 {
-    std::vector<QByteArray> texts;
-    for (const QString &name : parsed.names) {
-        QString value;
-        bool found = false;
-        for (auto v = values.cbegin(); v != values.cend(); ++v) {
-            if (v.key().compare(name, Qt::CaseInsensitive) == 0) {
-                value = v.value();
-                found = true;
-            }
-        }
-        if (!found)
-            throw DbError(QStringLiteral("O parâmetro '%1' não tem valor.").arg(name));
-        texts.push_back(value.toUtf8());
+    DbParams params;
+    params.rebuild(parsed.names);
+    for (auto v = values.cbegin(); v != values.cend(); ++v) {
+        if (DbParam *param = params.find(v.key()))
+            param->setText(v.value());
     }
+    std::vector<QByteArray> texts;
+    for (const DbParam *param : params.bound(parsed.names))
+        texts.push_back(param->value().toString().toUtf8());
     std::vector<const char *> pointers;
     for (const QByteArray &t : texts)
         pointers.push_back(t.constData());
@@ -52,7 +47,7 @@ QString throughLibpq(PGconn *pg, const QString &sql, const ParsedSql &parsed, co
 QString SecretStatement::value(DbConnection &connection, const QString &sql, const QMap<QString, QString> &values)
 {
     connection.open();
-    connection.trace(QStringLiteral("<statement withheld>"));
+    connection.trace(DbConnection::withheldStatement());
     const ParsedSql parsed = ParsedSql::parse(sql);
     if (connection.driverName() == QLatin1String("QPSQL")) {
         PGconn *pg = libpqConnection(connection.database());

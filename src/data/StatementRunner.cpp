@@ -29,13 +29,11 @@ void run(QSqlQuery &query, DbConnection &connection, const QString &sql, const D
         if (!query.prepare(dialect.driverSql(sql, parsed)))
             throw DbError::fromSql(query.lastError());
     });
-    for (const QString &name : parsed.names) {
-        const DbParam *param = params.find(name);
-        if (!param || param->type() == ParamType::Unknown)
-            throw DbError(QStringLiteral("O parâmetro '%1' não tem valor.").arg(name));
-        const QVariant value = dialect.driverValue(param->type(), param->value());
+    const QVector<const DbParam *> values = params.bound(parsed.names);
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant value = dialect.driverValue(values[i]->type(), values[i]->value());
         if (dialect.bindsByName())
-            query.bindValue(QLatin1Char(':') + name, value);
+            query.bindValue(QLatin1Char(':') + parsed.names[i], value);
         else
             query.addBindValue(value);
     }

@@ -179,10 +179,8 @@ void guard(const std::function<void()> &body, StartUp startUpFirst)
         // A call the host made meanwhile (from its timer, inside a console's
         // loop) had its own answer; this call's is success.
         clearError();
-    } catch (const ModuleError &e) {
-        record(e.what());
     } catch (const std::exception &e) {
-        record(e.what());
+        record(e.what()); // a ModuleError's message too: nothing allocated on this way out
     } catch (...) {
         record(kFixedMessage);
     }

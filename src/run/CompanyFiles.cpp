@@ -195,10 +195,8 @@ void FilesWrittenByWorkers::work()
                 if (!steps)
                     steps = std::make_unique<SellOutRunSteps>(connection);
                 result.file = steps->writeFile(k, run.companies.at(c), run.from, run.to);
-            } catch (const std::exception &e) {
-                result.error = QString::fromUtf8(e.what()); // the committer says whether a stop caused it
             } catch (...) {
-                result.error = QStringLiteral("Erro desconhecido ao gravar o arquivo.");
+                result.error = failureText(std::current_exception()); // the committer says whether a stop caused it
             }
             if (!result.file)
                 run.noteFailure(c, k);

@@ -4,36 +4,13 @@
 #include "DbQuery.h"
 #include "ScreenSupport.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QHeaderView>
-#include <QPainter>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
-#include <QTextDocument>
 
 #include <algorithm>
 
 namespace {
-
-// Draws a cell's text as rich text.
-class RichTextDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        QTextDocument doc;
-        doc.setHtml(opt.text);
-        opt.text.clear();
-        opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-        painter->save();
-        painter->translate(opt.rect.topLeft());
-        doc.drawContents(painter, QRectF(0, 0, opt.rect.width(), opt.rect.height()));
-        painter->restore();
-    }
-};
 
 // A free-text column (a path) shows a long value's start and end; the other
 // columns, a message among them, show its start.
@@ -70,8 +47,6 @@ void DataTableView::bind(DataSource *source, const QVector<DbTableModel::Column>
         m_givenWidths << columns.at(i).width;
         if (columns.at(i).width > 0)
             setColumnWidth(i, columns.at(i).width);
-        if (columns.at(i).presentation == DbTableModel::Presentation::RichText)
-            setItemDelegateForColumn(i, new RichTextDelegate(this));
     }
     connect(source, &DataSource::dataChanged, this, &DataTableView::followDataSet);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataTableView::followDataSet);

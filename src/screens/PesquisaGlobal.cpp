@@ -176,12 +176,6 @@ void TF_PesquisaGlobalXE::B_CancelaClick()
     reject();
 }
 
-void TF_PesquisaGlobalXE::reopen()
-{
-    cdsMain->close();
-    cdsMain->open();
-}
-
 void TF_PesquisaGlobalXE::B_LocalizaClick()
 {
     {

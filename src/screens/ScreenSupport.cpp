@@ -77,12 +77,8 @@ bool runHandler(const std::function<void()> &handler)
         return true;
     } catch (const SilentAbort &) {
         // the handler has already said what was wrong
-    } catch (const ModuleError &e) {
-        notices().show(Notices::Kind::Error, e.message(), Notices::Buttons::Ok);
-    } catch (const std::exception &e) {
-        notices().show(Notices::Kind::Error, QString::fromUtf8(e.what()), Notices::Buttons::Ok);
     } catch (...) {
-        notices().show(Notices::Kind::Error, QStringLiteral("Erro desconhecido no módulo NeoGrid."), Notices::Buttons::Ok);
+        notices().show(Notices::Kind::Error, failureText(std::current_exception()), Notices::Buttons::Ok);
     }
     return false;
 }

@@ -102,7 +102,7 @@ private slots:
         source.setDataSet(q.get());
         DbTableView view;
         view.bind(&source, {{QStringLiteral("Produto"), QStringLiteral("SEQUENCIAL_PRODUTO"), 61},
-                            {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 562, DbTableModel::Presentation::RichText},
+                            {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 562},
                             {QStringLiteral("Ativo"), QStringLiteral("INTEGRACAO_ATIVA"), 71, DbTableModel::Presentation::CheckBox, true}});
         QAbstractItemModel *m = view.model();
         QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Ativo"));

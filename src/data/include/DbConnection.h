@@ -75,6 +75,8 @@ public:
     /// the values bound to it), for tests and diagnostics.
     void setStatementTrace(std::function<void(const QString &)> trace);
     void trace(const QString &statement) const;
+    /// What the trace shows in place of a statement that carries a secret.
+    static QString withheldStatement() { return QStringLiteral("<statement withheld>"); }
 
     /// What is wrong with a database name before any connection is tried
     /// (a libpq URI whose host or port cannot be read, which libpq would

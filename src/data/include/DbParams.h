@@ -58,6 +58,10 @@ public:
     const DbParam *find(const QString &name) const;
     /// The parameter named `name`; throws DbError when there is none.
     DbParam &byName(const QString &name);
+    /// The parameters of `names` (a statement's, in order, repeats
+    /// included), as a driver binds them; throws DbError naming the first
+    /// that is missing or was never given a value.
+    QVector<const DbParam *> bound(const QStringList &names) const;
 
 private:
     QVector<DbParam> m_params;

@@ -51,8 +51,6 @@ public:
     /// Replaces the statement (closing the query) and rebuilds its parameters,
     /// keeping the values of names still used.
     void setSql(const QStringList &lines);
-    void addSql(const QString &line);
-    void clearSql();
     QStringList sql() const { return m_sql; }
     QString sqlText() const;
     DbParams &params() { return m_params; }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+
+#include <exception>
 #include <stdexcept>
 
 // The common base of the module's errors: every ordinary failure (database,
@@ -21,3 +23,8 @@ class IoError : public ModuleError
 public:
     using ModuleError::ModuleError;
 };
+
+/// What a caught failure says to the user, for every catch-all of the
+/// module's: a module error's message, another exception's own text, or
+/// "Erro desconhecido no módulo NeoGrid." for what carries none.
+QString failureText(std::exception_ptr failure);

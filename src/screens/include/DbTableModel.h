@@ -13,7 +13,7 @@ class DbTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum class Presentation { Text, CheckBox, RichText };
+    enum class Presentation { Text, CheckBox };
     struct Column
     {
         QString caption;

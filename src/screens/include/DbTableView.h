@@ -2,8 +2,8 @@
 
 #include "DataTableView.h"
 
-// A table view of the grid toolkit: captions, widths, centred headers,
-// check-box and rich-text columns.
+// The table view the screens place by its toolkit name: a DataTableView
+// (captions, widths, centred headers, check-box columns) with nothing added.
 class DbTableView : public DataTableView
 {
     Q_OBJECT

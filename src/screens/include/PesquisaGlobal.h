@@ -82,8 +82,6 @@ protected:
     virtual int showModal() { return exec(); }
 
 private:
-    /// Runs the statement again; a refusal leaves the list closed.
-    void reopen();
     /// The row-id column hidden, the others sized to their values.
     void presentColumns();
 
