@@ -18,14 +18,16 @@ namespace {
 QString joined(const QString &sql) { return sql; }
 QString joined(const QStringList &lines) { return lines.join(QLatin1Char('\n')); }
 
-// The generated INSERT, UPDATE and DELETE of a table whose columns are given as (name, is key).
+// The generated INSERT, UPDATE and DELETE of a table whose columns are given
+// as (name, is key). The UPDATE writes every column but the key, which the
+// screens never change; one they send writes those of them that changed.
 void addChanges(QVector<Entry> &out, const QString &table, const QVector<QPair<QString, bool>> &columns)
 {
     using namespace UpdateSqlBuilder;
     QVector<Column> row;
     for (const auto &c : columns) {
         const ProviderFlags flags = c.second ? ProviderFlags(pfInUpdate | pfInWhere | pfInKey) : ProviderFlags(pfInUpdate | pfInWhere);
-        row.append({c.first, FieldType::String, flags, QStringLiteral("new"), QStringLiteral("old")});
+        row.append({c.first, FieldType::String, flags, c.second ? QStringLiteral("old") : QStringLiteral("new"), QStringLiteral("old")});
     }
     out.append({table + QStringLiteral(": inclusão"), build(Kind::Insert, table, row).sql, QString()});
     out.append({table + QStringLiteral(": alteração"), build(Kind::Update, table, row).sql, QString()});
@@ -64,12 +66,9 @@ QVector<Entry> others(const SqlDialect &d, bool withRole)
     print(QStringLiteral("sessão: procedimento de idioma e formatos"), d.callProcedure(QLatin1String(HostObjects::SetNlsParameters)));
     print(QStringLiteral("sessão: empresa de trabalho"),
          d.callProcedure(QLatin1String(HostObjects::SetEmpresa), {QStringLiteral(":empresa")}));
-    print(QStringLiteral("auxiliar: BuscaValor"), HelperStatements::buscaValor(QStringLiteral("TELKA_MAT.FORNECEDOR"),
-                                                                            QStringLiteral("Razao_social"),
-                                                                            QStringLiteral("CODIGO_FORNECEDOR"), QString()));
-    print(QStringLiteral("auxiliar: BuscaValor com condição"),
-         HelperStatements::buscaValor(QStringLiteral("TELKA_MAT.FORNECEDOR"), QStringLiteral("id_entidade"),
-                                      QStringLiteral("CODIGO_FORNECEDOR"), QStringLiteral("id_entidade is not null")));
+    for (const auto &[title, lookUp] : {std::pair{"detalhes: nome do fornecedor", IntegrationStatements::nomeFornecedor()},
+                                        std::pair{"detalhes: entidade do fornecedor", IntegrationStatements::entidadeFornecedor()}})
+        print(QLatin1String(title), HelperStatements::buscaValor(lookUp.table, lookUp.column, lookUp.key, lookUp.condition));
     print(QStringLiteral("auxiliar: ProximoSequencial"),
          HelperStatements::proximoSequencial(d, QLatin1String(HostObjects::EnabledProductSequence)));
     print(QStringLiteral("auxiliar: DataServidor"), HelperStatements::dataServidor(d));
@@ -82,16 +81,22 @@ QVector<Entry> others(const SqlDialect &d, bool withRole)
 
     // The search dialog: the supplier and product searches, filtered and sorted.
     for (const QString &caller : {IntegrationStatements::pesquisaFornecedores(), IntegrationStatements::pesquisaProdutos()}) {
-        const QStringList opened = SearchStatement::wrapped(d, caller, QStringLiteral("Código"));
+        const QStringList opened = SearchStatement::wrapped(d, caller, QString()); // as the screens open it: no order field
         print(QStringLiteral("pesquisa: aberta"), opened);
+        print(QStringLiteral("pesquisa: ordenada"), StatementClauses::withSearchSort(opened, d.quotedColumn(QStringLiteral("Código"))));
+        // Every operator the dialog offers, in each letter case; the column
+        // is the user's choice among the result's (here its second).
         using LC = SearchStatement::LetterCase;
-        for (const auto &[op, letterCase] : {std::pair{"Iniciado", LC::Upper}, std::pair{"Contendo", LC::Lower},
-                                             std::pair{"Finalizado", LC::AsTyped}, std::pair{"<=", LC::AsTyped}}) {
-            const auto where = SearchStatement::whereLine(d, QStringLiteral("Razão Social"), QLatin1String(op), QStringLiteral("x"),
-                                                          letterCase);
-            const QStringList filtered = StatementClauses::withCondition(opened, where.sql);
-            print(QStringLiteral("pesquisa: filtrada (%1)").arg(QLatin1String(op)), filtered);
-            print(QStringLiteral("pesquisa: filtrada e ordenada"), StatementClauses::withSearchSort(filtered, d.quotedColumn(QStringLiteral("CGC"))));
+        for (const QString &op : SearchStatement::operatorCaptions()) {
+            for (const auto &[letterCase, caseName] : {std::pair{LC::Upper, "maiúsculas"}, std::pair{LC::Lower, "minúsculas"},
+                                                        std::pair{LC::AsTyped, "como digitado"}}) {
+                const auto where = SearchStatement::whereLine(d, QStringLiteral("Razão Social"), op, QStringLiteral("x"), letterCase);
+                const QStringList filtered = StatementClauses::withCondition(opened, where.sql);
+                const QString variant = QStringLiteral("%1, %2").arg(op, QString::fromUtf8(caseName));
+                print(QStringLiteral("pesquisa: filtrada (%1)").arg(variant), filtered);
+                print(QStringLiteral("pesquisa: filtrada e ordenada (%1)").arg(variant),
+                      StatementClauses::withSearchSort(filtered, d.quotedColumn(QStringLiteral("Código"))));
+            }
         }
     }
     print(QStringLiteral("grade de detalhes: ordenada por um título"),

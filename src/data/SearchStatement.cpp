@@ -30,6 +30,12 @@ bool isPattern(const QString &operatorCaption)
 
 } // namespace
 
+QStringList operatorCaptions()
+{
+    return {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"), QStringLiteral("="),
+            QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
+}
+
 QStringList wrapped(const SqlDialect &dialect, const QString &callerSql, const QString &orderField)
 {
     QStringList lines = (QStringLiteral("SELECT * FROM ") + dialect.derivedTable(QLatin1Char('\n') + callerSql + QLatin1Char('\n'), QString()))

@@ -372,16 +372,16 @@ void TF_IntegracaoNeoGridReridediDetalhe::DBEditFornecedorWExit(QObject *)
     DbQuery &row = companyRow();
     DbConnection &connection = *row.connection();
     const double code = row.fieldByName(QStringLiteral("INTEGRACAO_NEOGRID_FORNEC")).asFloat();
-    const std::optional<QString> name =
-        BuscaValor(connection, QStringLiteral("TELKA_MAT.FORNECEDOR"), QStringLiteral("Razao_social"), QStringLiteral("CODIGO_FORNECEDOR"),
-                   QString(), code);
+    const IntegrationStatements::LookUp supplierNameLookUp = IntegrationStatements::nomeFornecedor();
+    const std::optional<QString> name = BuscaValor(connection, supplierNameLookUp.table, supplierNameLookUp.column,
+                                                   supplierNameLookUp.key, supplierNameLookUp.condition, code);
     DbField &supplierName = row.fieldByName(QStringLiteral("razao_social_fornecedor"));
     supplierName.setValue(name ? QVariant(*name) : QVariant());
     if (supplierName.asString().isEmpty())
         return;
+    const IntegrationStatements::LookUp entityLookUp = IntegrationStatements::entidadeFornecedor();
     const std::optional<QString> entity =
-        BuscaValor(connection, QStringLiteral("TELKA_MAT.FORNECEDOR"), QStringLiteral("id_entidade"), QStringLiteral("CODIGO_FORNECEDOR"),
-                   QString(), code);
+        BuscaValor(connection, entityLookUp.table, entityLookUp.column, entityLookUp.key, entityLookUp.condition, code);
     if (EntidadeAtiva(connection, entityIdOf(entity.value_or(QString()), code)) == 0) {
         ScreenSupport::notices().show(Notices::Kind::Error, kInactiveSupplier, Notices::Buttons::Ok);
         throw SilentAbort();

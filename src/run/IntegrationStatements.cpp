@@ -59,4 +59,14 @@ QString pesquisaProdutos()
                           "   and pn.codigo_empresa = :codigo_empresa) order by p.codigo_produto) t");
 }
 
+LookUp nomeFornecedor()
+{
+    return {QStringLiteral("TELKA_MAT.FORNECEDOR"), QStringLiteral("Razao_social"), QStringLiteral("CODIGO_FORNECEDOR"), QString()};
+}
+
+LookUp entidadeFornecedor()
+{
+    return {QStringLiteral("TELKA_MAT.FORNECEDOR"), QStringLiteral("id_entidade"), QStringLiteral("CODIGO_FORNECEDOR"), QString()};
+}
+
 } // namespace IntegrationStatements

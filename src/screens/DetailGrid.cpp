@@ -25,6 +25,50 @@ const QString kNoInsert = QStringLiteral("Você não tem permissão para incluir
 const QString kNoUpdate = QStringLiteral("Você não tem permissão para alterar registros.");
 const QString kNoDelete = QStringLiteral("Você não tem permissão para excluir registros.");
 
+
+// The controls a detail screen locks while it is shown over another, each
+// kind once: how it is told, how its state is saved and locked, how it is
+// given back. SavedClass names the kind in the saved table.
+struct SavedControlKind
+{
+    const char *savedClass;
+    bool (*lock)(QObject *child, TSavedObject &entry); // false: not of this kind, or nothing to lock
+    void (*restore)(const TSavedObject &entry);
+};
+
+const SavedControlKind kSavedControlKinds[] = {
+    {"SpeedButton",
+     [](QObject *child, TSavedObject &entry) {
+         auto *button = qobject_cast<SpeedButton *>(child);
+         if (!button)
+             return false;
+         entry.Enabled = button->isEnabled();
+         button->setEnabled(false);
+         return true;
+     },
+     [](const TSavedObject &entry) { static_cast<SpeedButton *>(entry.SavedObject.data())->setEnabled(entry.Enabled); }},
+    {"MenuItem",
+     [](QObject *child, TSavedObject &entry) {
+         if (!PopupMenus::isMenuItem(child) || static_cast<QAction *>(child)->isSeparator())
+             return false;
+         auto *item = static_cast<QAction *>(child);
+         entry.Enabled = item->isEnabled();
+         item->setEnabled(false);
+         return true;
+     },
+     [](const TSavedObject &entry) { static_cast<QAction *>(entry.SavedObject.data())->setEnabled(entry.Enabled); }},
+    {"DbGrid",
+     [](QObject *child, TSavedObject &entry) {
+         auto *grid = qobject_cast<DbGrid *>(child);
+         if (!grid)
+             return false;
+         entry.ReadOnly = grid->isReadOnly();
+         grid->setReadOnly(true);
+         return true;
+     },
+     [](const TSavedObject &entry) { static_cast<DbGrid *>(entry.SavedObject.data())->setReadOnly(entry.ReadOnly); }},
+};
+
 } // namespace
 
 TCF_DetailGridXE::TCF_DetailGridXE(QWidget *parent)
@@ -95,12 +139,10 @@ void TCF_DetailGridXE::giveBackSavedObjects()
         }
         if (!entry.SavedObject)
             continue;
-        if (entry.SavedClass == QLatin1String("SpeedButton"))
-            static_cast<SpeedButton *>(entry.SavedObject.data())->setEnabled(entry.Enabled);
-        else if (entry.SavedClass == QLatin1String("MenuItem"))
-            static_cast<QAction *>(entry.SavedObject.data())->setEnabled(entry.Enabled);
-        else if (entry.SavedClass == QLatin1String("DbGrid"))
-            static_cast<DbGrid *>(entry.SavedObject.data())->setReadOnly(entry.ReadOnly);
+        for (const SavedControlKind &kind : kSavedControlKinds) {
+            if (entry.SavedClass == QLatin1String(kind.savedClass))
+                kind.restore(entry);
+        }
     }
     SavedObjectsCount = 0;
     SaveObjectsNow = false;
@@ -286,20 +328,13 @@ void TCF_DetailGridXE::FormShow(QObject *)
         FirstTabField->setFocus();
 }
 
-void TCF_DetailGridXE::FormKeyPress(QObject *, QChar &Key)
+void TCF_DetailGridXE::FormKeyPress(QObject *Sender, QChar &Key)
 {
-    if (Key != QChar(13))
-        return;
+    // The forms' Enter rule, except that a memo keeps its Enter.
     QWidget *active = focusWidget();
-    if (auto *grid = qobject_cast<DbGrid *>(active)) {
-        const int columns = grid->model() ? grid->model()->columnCount() : 0;
-        grid->setSelectedIndex(grid->selectedIndex() < columns - 1 ? grid->selectedIndex() + 1 : 0);
+    if (Key == QChar(13) && (qobject_cast<QPlainTextEdit *>(active) || qobject_cast<QTextEdit *>(active)))
         return;
-    }
-    if (qobject_cast<QPlainTextEdit *>(active) || qobject_cast<QTextEdit *>(active))
-        return; // a memo keeps its Enter
-    Key = QChar();
-    focusNextControl();
+    TCF_Global_FormXE::FormKeyPress(Sender, Key);
 }
 
 void TCF_DetailGridXE::FormClose(QObject *, CloseAction &Action)
@@ -338,30 +373,17 @@ void TCF_DetailGridXE::FormActivate(QObject *)
     for (QObject *child : findChildren<QObject *>()) {
         if (SavedObjectsCount > MaxSavedObjects)
             break; // the table is full: the rest stay as they are
+        if (child == B_Sair || child == Sair1)
+            continue; // the way out stays open
         TSavedObject entry;
         entry.SavedObject = child;
-        const QString kind = QLatin1String(child->metaObject()->className());
-        if (kind == QLatin1String("SpeedButton") && child != B_Sair) {
-            auto *button = static_cast<SpeedButton *>(child);
-            entry.SavedClass = kind;
-            entry.Enabled = button->isEnabled();
-            button->setEnabled(false);
-        } else if (PopupMenus::isMenuItem(child) && child != Sair1) {
-            auto *item = static_cast<QAction *>(child);
-            if (item->isSeparator())
-                continue;
-            entry.SavedClass = QStringLiteral("MenuItem");
-            entry.Enabled = item->isEnabled();
-            item->setEnabled(false);
-        } else if (kind == QLatin1String("DbGrid")) {
-            auto *grid = static_cast<DbGrid *>(child);
-            entry.SavedClass = kind;
-            entry.ReadOnly = grid->isReadOnly();
-            grid->setReadOnly(true);
-        } else {
-            continue;
+        for (const SavedControlKind &kind : kSavedControlKinds) {
+            if (kind.lock(child, entry)) {
+                entry.SavedClass = QLatin1String(kind.savedClass);
+                SavedObjects[SavedObjectsCount++] = entry;
+                break;
+            }
         }
-        SavedObjects[SavedObjectsCount++] = entry;
     }
     SaveObjectsNow = false;
 }

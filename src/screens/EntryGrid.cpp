@@ -75,10 +75,7 @@ TCF_EntryGridXE::TCF_EntryGridXE(DbConnection &connection, QWidget *parent)
 
 void TCF_EntryGridXE::FormCreate(QObject *)
 {
-    // The lending step of the one-window dialogs: this module's screens hold no filter panel.
-    const bool hasFilterPanel = !findChildren<FilterPanel *>().isEmpty();
-    Localizar->setVisible(hasFilterPanel);
-    LimparFiltro->setVisible(Localizar->isVisible());
+    lendFilterPanel(this, Localizar, LimparFiltro);
 }
 
 void TCF_EntryGridXE::MainTableAfterOpen(DbQuery &)

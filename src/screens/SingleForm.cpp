@@ -29,19 +29,12 @@ TCF_Single_FormXE::TCF_Single_FormXE(QWidget *parent)
 
 bool TCF_Single_FormXE::LocalizaFiltro()
 {
-    const QList<FilterPanel *> panels = findChildren<FilterPanel *>();
-    if (panels.isEmpty())
-        return false;
-    FilterPanel *panel = panels.first();
-    connect(LimparFiltro, &QAction::triggered, panel, [panel] { ScreenSupport::runHandler([panel] { panel->clearFilterClick(); }); });
-    connect(Localizar, &QAction::triggered, panel, [panel] { ScreenSupport::runHandler([panel] { panel->searchClick(); }); });
-    return true;
+    return lendFilterPanel(this, Localizar, LimparFiltro);
 }
 
 void TCF_Single_FormXE::FormCreate(QObject *)
 {
-    Localizar->setVisible(LocalizaFiltro());
-    LimparFiltro->setVisible(Localizar->isVisible());
+    LocalizaFiltro();
 }
 
 void TCF_Single_FormXE::B_SairClick(QObject *)

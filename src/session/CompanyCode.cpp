@@ -12,7 +12,7 @@ namespace CompanyCode {
 int checked(double code)
 {
     if (!std::isfinite(code) || code != std::trunc(code) || code < 0 || code > Max)
-        throw DbError(QStringLiteral("%1 não é um código de empresa (um número inteiro de 0 a %2).")
+        throw ModuleError(QStringLiteral("%1 não é um código de empresa (um número inteiro de 0 a %2).")
                           .arg(QString::number(code, 'g', 17))
                           .arg(Max));
     return int(code);

@@ -62,7 +62,7 @@ int secondsSetting(const char *name, int byDefault, int most)
     bool ok = false;
     const int seconds = text.toInt(&ok);
     if (!ok || seconds < 1 || seconds > most)
-        throw DbError(QStringLiteral("%1 deve ser um número de segundos de 1 a %2, não '%3'.").arg(QLatin1String(name)).arg(most).arg(text));
+        throw ModuleError(QStringLiteral("%1 deve ser um número de segundos de 1 a %2, não '%3'.").arg(QLatin1String(name)).arg(most).arg(text));
     return seconds;
 }
 
@@ -118,10 +118,10 @@ QString TGlobal_Library::rolePassword()
                            .arg(QLatin1String(HostObjects::ApplicationRole));
         if (RoleSecretStore::available())
             text += QStringLiteral(" Defina-a, ou grave a senha neste computador com neogrid-export --grava-senha-papel (como administrador).");
-        throw DbError(text);
+        throw ModuleError(text);
     }
     if (!rolePasswordIsValid(password)) {
-        throw DbError(fromSetting ? QStringLiteral("NEOGRID_ROLE_PASSWORD só pode conter letras, dígitos e '_'.")
+        throw ModuleError(fromSetting ? QStringLiteral("NEOGRID_ROLE_PASSWORD só pode conter letras, dígitos e '_'.")
                                   : QStringLiteral("A senha do papel gravada em %1 só pode conter letras, dígitos e '_'.")
                                         .arg(RoleSecretStore::location()));
     }

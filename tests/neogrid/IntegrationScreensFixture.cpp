@@ -1,5 +1,11 @@
 #include "IntegrationScreensFixture.h"
 
+#include <QMultiHash>
+#include <QRegularExpression>
+
+#include <optional>
+#include <utility>
+
 QStringList layoutFaults(QWidget *window)
 {
     QStringList faults;
@@ -63,4 +69,47 @@ QStringList layoutFaults(QWidget *window)
         }
     }
     return faults;
+}
+
+QStringList statementsMissingFromTheCatalogue(const SqlDialect &dialect, const QSet<QString> &sent)
+{
+    // Quoted names and the numbers of the generated DML's parameters may differ.
+    static const QRegularExpression quotedName(QStringLiteral("\"[^\"]*\""));
+    static const QRegularExpression numbered(QStringLiteral(":(NEW|OLD)_[0-9]+"));
+    const auto shape = [](QString sql) {
+        return sql.replace(quotedName, QStringLiteral("\"?\"")).replace(numbered, QStringLiteral(":\\1"));
+    };
+    // An UPDATE writes the columns that changed: held when the catalogue's
+    // UPDATE of the same table and key writes each of them.
+    static const QRegularExpression update(QStringLiteral("^UPDATE (\\S+) SET (.*) WHERE (.*)$"));
+    const auto updateParts = [](const QString &shaped) -> std::optional<std::pair<QString, QSet<QString>>> {
+        const QRegularExpressionMatch m = update.match(shaped);
+        if (!m.hasMatch())
+            return std::nullopt;
+        const QStringList columns = m.captured(2).split(QStringLiteral(", "));
+        return std::pair{m.captured(1) + QStringLiteral(" WHERE ") + m.captured(3), QSet<QString>(columns.begin(), columns.end())};
+    };
+    QSet<QString> known;
+    QMultiHash<QString, QSet<QString>> knownUpdates;
+    for (const auto &entries : {StatementCatalog::run(dialect), StatementCatalog::others(dialect, true)}) {
+        for (const StatementCatalog::Entry &entry : entries) {
+            known.insert(shape(entry.sql));
+            if (const auto parts = updateParts(shape(entry.sql)))
+                knownUpdates.insert(parts->first, parts->second);
+        }
+    }
+    QStringList missing;
+    for (const QString &statement : sent) {
+        if (statement == DbConnection::withheldStatement() || known.contains(shape(statement)))
+            continue;
+        bool held = false;
+        if (const auto parts = updateParts(shape(statement))) {
+            for (const QSet<QString> &columns : knownUpdates.values(parts->first))
+                held = held || columns.contains(parts->second);
+        }
+        if (!held)
+            missing << statement;
+    }
+    missing.sort();
+    return missing;
 }

@@ -26,6 +26,7 @@
 #include "ScriptedDisplay.h"
 #include "ScriptedNotices.h"
 #include "SpeedButton.h"
+#include "StatementCatalog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,6 +37,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QSet>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -125,6 +127,10 @@ T *part(const QObject &screen, const char *name)
 // do not fit it or cut a title or a value.
 QStringList layoutFaults(QWidget *window);
 
+// The statements of `sent` that the catalogue lacks. A quoted name (the
+// search's column, a grid's sort column: the user's choice) may differ.
+QStringList statementsMissingFromTheCatalogue(const SqlDialect &dialect, const QSet<QString> &sent);
+
 class IntegrationScreensFixture : public DatabaseTestCase
 {
 protected:
@@ -138,6 +144,7 @@ protected:
     ScriptedNotices m_notices;
     ScriptedFolders m_folders;
     QTemporaryDir m_dir;
+    QSet<QString> m_sent; // every statement the screens sent on the shared connection
 
     QVariant value(const QString &sql) const { return m_db->adminValue(sql); }
 
@@ -180,8 +187,12 @@ protected:
         F_PesquisaGlobalXE = m_search;
         ScreenSupport::setNotices(&m_notices);
         ScreenSupport::setFolderPicker(&m_folders);
+        m_connection->setStatementTrace([this](const QString &statement) { m_sent.insert(statement); });
     }
 
+    // Also checks that the catalogue of statements, which neogrid-statements
+    // prints and neogrid-export --check has Oracle parse, holds every
+    // statement the screens sent.
     void tearDownScreens()
     {
         m_console.reset();
@@ -189,6 +200,9 @@ protected:
         delete m_search;
         ScreenSupport::setNotices(nullptr);
         ScreenSupport::setFolderPicker(nullptr);
+        m_connection->setStatementTrace(nullptr);
+        const QStringList missing = statementsMissingFromTheCatalogue(m_connection->dialect(), m_sent);
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not in the catalogue:\n") + missing.join(QStringLiteral("\n---\n"))));
     }
 
     void resetScreens()

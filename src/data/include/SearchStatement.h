@@ -16,6 +16,10 @@ inline constexpr QLatin1String Parameter("valor_pesquisa");
 
 enum class LetterCase { Upper, Lower, AsTyped };
 
+/// The operators the dialog offers, in its order: the patterns "Iniciado",
+/// "Finalizado" and "Contendo", then the comparisons.
+QStringList operatorCaptions();
+
 struct Condition
 {
     QString sql;   // "LIKE :valor_pesquisa", "< :valor_pesquisa", or a whole "WHERE ..." line

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 class SqlDialect;
@@ -21,5 +22,19 @@ QString pesquisaFornecedores();
 /// (:codigo_empresa, a float) may still enable (not enabled yet, material
 /// not "B"): "Código", "Descrição", "Chave".
 QString pesquisaProdutos();
+
+/// A value that BuscaValor looks up: its table, its column, the key column
+/// and an extra condition (empty: none).
+struct LookUp
+{
+    QString table;
+    QString column;
+    QString key;
+    QString condition;
+};
+/// The supplier's name on the settings screen, by its code.
+LookUp nomeFornecedor();
+/// The supplier's entity, whose activity the settings screen checks.
+LookUp entidadeFornecedor();
 
 } // namespace IntegrationStatements
