@@ -328,9 +328,10 @@ int main(int argc, char *argv[])
     // also leaves one entry in Windows' event log, for monitoring tools.
     auto finish = [&](int status) {
         if (status != 0) {
-            QStringList lines{QStringLiteral("neogrid-export terminou com código de saída %1 (banco %2, usuário %3).")
+            // The database's address is left out: a libpq URI may hold a password.
+            QStringList lines{QStringLiteral("neogrid-export terminou com código de saída %1 (usuário %2).")
                                   .arg(status)
-                                  .arg(reportText(parser.value(QStringLiteral("db"))), reportText(parser.value(QStringLiteral("user"))))};
+                                  .arg(reportText(parser.value(QStringLiteral("user"))))};
             lines += progress.failures();
             if (!runError.isEmpty())
                 lines << runError;

@@ -36,25 +36,24 @@ struct SavedControlKind
     void (*restore)(const TSavedObject &entry);
 };
 
+// Saves whether a button or a menu item is enabled, and disables it.
+template <typename Control>
+bool lockEnabled(Control *control, TSavedObject &entry)
+{
+    if (!control)
+        return false;
+    entry.Enabled = control->isEnabled();
+    control->setEnabled(false);
+    return true;
+}
+
 const SavedControlKind kSavedControlKinds[] = {
-    {"SpeedButton",
-     [](QObject *child, TSavedObject &entry) {
-         auto *button = qobject_cast<SpeedButton *>(child);
-         if (!button)
-             return false;
-         entry.Enabled = button->isEnabled();
-         button->setEnabled(false);
-         return true;
-     },
+    {"SpeedButton", [](QObject *child, TSavedObject &entry) { return lockEnabled(qobject_cast<SpeedButton *>(child), entry); },
      [](const TSavedObject &entry) { static_cast<SpeedButton *>(entry.SavedObject.data())->setEnabled(entry.Enabled); }},
     {"MenuItem",
      [](QObject *child, TSavedObject &entry) {
-         if (!PopupMenus::isMenuItem(child) || static_cast<QAction *>(child)->isSeparator())
-             return false;
-         auto *item = static_cast<QAction *>(child);
-         entry.Enabled = item->isEnabled();
-         item->setEnabled(false);
-         return true;
+         auto *item = PopupMenus::isMenuItem(child) ? static_cast<QAction *>(child) : nullptr;
+         return lockEnabled(item && !item->isSeparator() ? item : nullptr, entry);
      },
      [](const TSavedObject &entry) { static_cast<QAction *>(entry.SavedObject.data())->setEnabled(entry.Enabled); }},
     {"DbGrid",
@@ -68,7 +67,6 @@ const SavedControlKind kSavedControlKinds[] = {
      },
      [](const TSavedObject &entry) { static_cast<DbGrid *>(entry.SavedObject.data())->setReadOnly(entry.ReadOnly); }},
 };
-
 } // namespace
 
 TCF_DetailGridXE::TCF_DetailGridXE(QWidget *parent)
