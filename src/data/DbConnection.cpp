@@ -2,11 +2,8 @@
 
 #include "DbError.h"
 #include "DbQuery.h"
+#include "DriverKind.h"
 #include "DriverWording.h"
-#include "LibpqConnectWait.h"
-#include "LibpqHandle.h"
-#include "LibpqNotices.h"
-#include "OracleDriver.h"
 #include "ServerWaitWatch.h"
 #include "SqlDialect.h"
 #include "StopRequest.h"
@@ -14,6 +11,7 @@
 #include <QAtomicInt>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -21,16 +19,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
-#include <QUrl>
-#include <QUrlQuery>
 
 #include <algorithm>
 
 namespace {
-
-// How often the PostgreSQL server checks that the client of a running
-// statement is still there (PostgreSQL 14 and later).
-constexpr int kClientCheckMilliseconds = 2000;
 
 // A failed connection that took longer than this was no refusal of a
 // restarting server (which answers at once) but a wait that hit a limit.
@@ -117,150 +109,23 @@ void DbConnection::trace(const QString &statement) const
         m_trace(statement);
 }
 
+const DriverKind &DbConnection::kind() const
+{
+    return DriverKind::named(m_driver);
+}
+
 const SqlDialect &DbConnection::dialect() const
 {
-    return SqlDialect::forDriver(m_driver);
+    return kind().dialect();
 }
 
 QString DbConnection::databaseNameProblem(const QString &driver, const QString &database)
 {
-    const QUrl url(database);
-    if (driver != QLatin1String("QPSQL")
-        || (url.scheme() != QLatin1String("postgresql") && url.scheme() != QLatin1String("postgres")))
-        return QString();
-    // Qt's parser drops a part it cannot read, and libpq would then take its
-    // default or the environment's (PGHOST, PGPORT): another server.
-    // The address is never repeated: it may hold a password.
-    if (!url.isValid())
-        return QStringLiteral("endereço de banco de dados inválido: verifique o servidor (um nome, um endereço IPv4 ou um IPv6 entre"
-                              " colchetes) e a porta (um número de 1 a 65535)");
-    return QString();
-}
-
-void DbConnection::configure(QSqlDatabase &db) const
-{
-    const QUrl url(m_database);
-    const bool isUri = m_driver == QLatin1String("QPSQL")
-        && (url.scheme() == QLatin1String("postgresql") || url.scheme() == QLatin1String("postgres"));
-    // The items of a libpq URI's query first: the module's limits after
-    // them are the ones libpq keeps, so that no address can lift them.
-    QString options;
-    QString userServerOptions;
-    if (isUri) {
-        // host, port and database from the URI; its query's items become
-        // connection options ("host" there names a socket folder).
-        QString host = url.host();
-        for (const auto &item : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
-            if (item.first == QLatin1String("host"))
-                host = item.second;
-            else if (item.first == QLatin1String("options"))
-                userServerOptions = item.second;
-            else if (item.first != QLatin1String("user") && item.first != QLatin1String("password"))
-                options += connectOption(item.first, item.second) + QLatin1Char(';');
-        }
-        db.setHostName(host);
-        db.setPort(url.port(-1));
-        db.setDatabaseName(url.path().mid(1));
-    } else {
-        db.setDatabaseName(m_database);
-        db.setHostName(QString());
-        db.setPort(-1);
+    try {
+        return DriverKind::named(driver).databaseNameProblem(database);
+    } catch (const DbError &) {
+        return QString(); // a driver the module does not speak is refused when the connection opens
     }
-    // A bounded wait for the server: libpq's connect_timeout; the module's
-    // Oracle driver writes it into the connect string and bounds every round
-    // trip by the call timeout (Qt's QOCI has neither: Oracle's client
-    // settings bound them there).
-    if (m_driver == QLatin1String("QOCI"))
-        options += dialect().connectOptions();
-    if (m_driver == OracleDriver::name())
-        options += oracleOptions();
-    if (m_driver == QLatin1String("QPSQL") && m_connectTimeout > 0)
-        options += QStringLiteral("connect_timeout=%1;").arg(m_connectTimeout);
-    if (m_driver == QLatin1String("QPSQL"))
-        options += waitOptions(m_waitLimits, userServerOptions);
-    db.setConnectOptions(options);
-    db.setUserName(m_user);
-    db.setPassword(m_password);
-}
-
-QString DbConnection::waitOptions(const WaitLimits &limits, const QString &userServerOptions)
-{
-    // libpq's: TCP keepalives and a user timeout notice a peer that is gone;
-    // the server's own limits (set for the session at its start) end a lock
-    // wait or a statement.
-    QString options;
-    if (limits.deadPeerSeconds > 0) {
-        const int idle = std::max(1, limits.deadPeerSeconds / 2);
-        const int interval = std::max(1, limits.deadPeerSeconds / 6);
-        options += QStringLiteral("keepalives=1;keepalives_idle=%1;keepalives_interval=%2;keepalives_count=3;tcp_user_timeout=%3;")
-                       .arg(idle)
-                       .arg(interval)
-                       .arg(qint64(limits.deadPeerSeconds) * 1000);
-    }
-    // The server's settings the user gave come first: a later "-c" of the same name wins.
-    QStringList server;
-    if (!userServerOptions.trimmed().isEmpty())
-        server << userServerOptions.trimmed();
-    if (limits.lockSeconds > 0)
-        server << QStringLiteral("-c lock_timeout=%1").arg(qint64(limits.lockSeconds) * 1000);
-    if (limits.statementSeconds > 0)
-        server << QStringLiteral("-c statement_timeout=%1").arg(qint64(limits.statementSeconds) * 1000);
-    // The server looks for its client while a statement runs or waits: a
-    // run killed outright leaves no session holding its company's lock.
-    server << QStringLiteral("-c client_connection_check_interval=%1").arg(kClientCheckMilliseconds);
-    if (!server.isEmpty())
-        options += connectOption(QStringLiteral("options"), server.join(QLatin1Char(' '))) + QLatin1Char(';');
-    return options;
-}
-
-QString DbConnection::oracleOptions() const
-{
-    QString options;
-    if (m_connectTimeout > 0)
-        options += QStringLiteral("CONNECT_TIMEOUT=%1;").arg(m_connectTimeout);
-    // One round trip may last the statement limit plus the dead-peer limit,
-    // as the watch allows: the server's own limits come first.
-    // The client takes a call timeout of a day at most; a longer limit is the watch's alone.
-    constexpr qint64 kLongestCallTimeoutMs = 86400000;
-    if (serverWaitSeconds() > 0)
-        options += QStringLiteral("CALL_TIMEOUT=%1;").arg(std::min(qint64(serverWaitSeconds()) * 1000, kLongestCallTimeoutMs));
-    return options;
-}
-
-QByteArray DbConnection::qpsqlConnectString(const QSqlDatabase &db)
-{
-    // As Qt's QPSQL composes it from the same settings, so that both connects reach the same server.
-    QString text;
-    auto add = [&text](const char *key, const QString &value) {
-        if (!value.isEmpty())
-            text += QLatin1Char(' ') + QLatin1String(key) + QLatin1Char('=') + quotedConnectValue(value);
-    };
-    add("host", db.hostName());
-    add("dbname", db.databaseName());
-    add("user", db.userName());
-    add("password", db.password());
-    add("port", db.port() != -1 ? QString::number(db.port()) : QString());
-    if (!db.connectOptions().isEmpty())
-        text += QLatin1Char(' ') + QString(db.connectOptions()).replace(QLatin1Char(';'), QLatin1Char(' '));
-    return text.toLocal8Bit();
-}
-
-QString DbConnection::connectOption(const QString &key, const QString &value)
-{
-    // libpq's syntax: a plain keyword, the value in single quotes with \ and ' escaped.
-    static const QRegularExpression keyword(QStringLiteral("^[a-z_]+$"));
-    if (!keyword.match(key).hasMatch())
-        throw DbError(QStringLiteral("'%1' não é uma opção de conexão.").arg(key));
-    if (value.contains(QLatin1Char(';'))) // Qt's driver turns ';' into the separator of options
-        throw DbError(QStringLiteral("A opção de conexão '%1' não pode conter ';'.").arg(key));
-    return key + QLatin1Char('=') + quotedConnectValue(value);
-}
-
-QString DbConnection::quotedConnectValue(QString value)
-{
-    value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    value.replace(QLatin1Char('\''), QLatin1String("\\'"));
-    return QLatin1Char('\'') + value + QLatin1Char('\'');
 }
 
 void DbConnection::open()
@@ -306,9 +171,8 @@ void DbConnection::openSession()
     const QString addressProblem = databaseNameProblem(m_driver, m_database);
     if (!addressProblem.isEmpty())
         throw DbError(QStringLiteral("Não foi possível conectar: %1.").arg(addressProblem));
-    const SqlDialect &d = dialect(); // refuses unsupported drivers before anything else
-    Q_UNUSED(d);
-    OracleDriver::registerDriver();
+    const DriverKind &driver = kind(); // refuses unsupported drivers before anything else
+    driver.makeAvailable();
     if (!QSqlDatabase::isDriverAvailable(m_driver)) {
         throw DbError(QStringLiteral("O driver de banco de dados %1 não está disponível (instalados: %2).")
                           .arg(m_driver, QSqlDatabase::drivers().join(QLatin1String(", "))));
@@ -319,36 +183,23 @@ void DbConnection::openSession()
     }
     QSqlDatabase db = QSqlDatabase::contains(m_connectionName) ? QSqlDatabase::database(m_connectionName, false)
                                                                : QSqlDatabase::addDatabase(m_driver, m_connectionName);
-    configure(db);
-    // The module's own sentence first, then what the database client said.
-    auto connectionFailure = [&db](const QSqlError &failure) {
-        db.setPassword(QString());
-        return DbError(DriverWording::whyConnectionFailed(failure.nativeErrorCode(), failure.databaseText())
-                       + DbError::fromSql(failure).message());
-    };
-    if (m_driver == QLatin1String("QPSQL") && StopRequest::listening() && m_stopShields == 0) {
-        switch (LibpqConnectWait::reach(qpsqlConnectString(db), m_connectTimeout)) {
-        case LibpqConnectWait::Outcome::Stopped:
-            db.setPassword(QString());
-            throw DbError(QStringLiteral("Conexão interrompida: o processo foi chamado a parar enquanto se conectava ao banco de dados."));
-        case LibpqConnectWait::Outcome::TimedOut:
-            // As libpq says it when its own connect timeout runs out.
-            throw connectionFailure(QSqlError(QStringLiteral("QPSQL: Unable to connect"), QStringLiteral("timeout expired"),
-                                              QSqlError::ConnectionError));
-        case LibpqConnectWait::Outcome::Reached:
-        case LibpqConnectWait::Outcome::Failed:
-            break; // the driver's connect says why it fails
-        }
+    const DriverKind::ConnectSettings settings{m_database, m_connectTimeout, m_waitLimits, serverWaitSeconds()};
+    driver.configure(db, settings);
+    db.setUserName(m_user);
+    db.setPassword(m_password);
+    // The connection keeps the password; Qt's copy goes once the attempt is over.
+    const auto forgetPassword = qScopeGuard([&db] { db.setPassword(QString()); });
+    // Where the process can be asked to stop, the server is reached first by
+    // a wait that a stop ends (unless the caller shields the connect).
+    if (StopRequest::listening() && m_stopShields == 0)
+        driver.reachServer(db, settings);
+    if (!db.open()) {
+        // The module's own sentence first, then what the database client said.
+        const QSqlError failure = db.lastError();
+        throw DbError(DriverWording::whyConnectionFailed(failure.nativeErrorCode(), failure.databaseText())
+                      + DbError::fromSql(failure).message());
     }
-    if (!db.open())
-        throw connectionFailure(db.lastError());
-    db.setPassword(QString()); // the connection keeps it; Qt's copy is not needed once open
-    if (pg_conn *session = libpqConnection(db)) {
-        routeServerNotices(session);
-        m_watch = ServerWaitWatch::forLibpq(session, serverWaitSeconds());
-    }
-    else if (dpiConn *session = OracleDriver::connectionHandle(db))
-        m_watch = ServerWaitWatch::forOracle(session, serverWaitSeconds());
+    m_watch = driver.sessionOpened(db, serverWaitSeconds());
     if (m_watch)
         m_watch->setShieldedFromStops(m_stopShields > 0);
     m_openedWith = signature();
@@ -367,7 +218,9 @@ void DbConnection::openSession()
 
 QStringList DbConnection::signature() const
 {
-    QStringList parts{m_driver, m_database, m_user, m_password, QString::number(m_connectTimeout), waitOptions(m_waitLimits)};
+    QStringList parts{m_driver, m_database, m_user, m_password, QString::number(m_connectTimeout),
+                      QString::number(m_waitLimits.lockSeconds), QString::number(m_waitLimits.statementSeconds),
+                      QString::number(m_waitLimits.deadPeerSeconds)};
     for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
         parts << it.key() << it.value().second;
     return parts;

@@ -8,7 +8,7 @@
 
 pg_conn *libpqConnection(const QSqlDatabase &database)
 {
-    if (database.driverName() != QLatin1String("QPSQL") || !database.driver())
+    if (!database.driver())
         return nullptr;
     const QVariant handle = database.driver()->handle();
     // Qt names libpq's connection type "PGconn*" or, from its struct, "pg_conn*".

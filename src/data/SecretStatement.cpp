@@ -49,13 +49,13 @@ QString SecretStatement::value(DbConnection &connection, const QString &sql, con
     connection.open();
     connection.trace(DbConnection::withheldStatement());
     const ParsedSql parsed = ParsedSql::parse(sql);
-    if (connection.driverName() == QLatin1String("QPSQL")) {
-        PGconn *pg = libpqConnection(connection.database());
-        if (!pg) // never the driver's own binding: it would write the secret into the statement's text
-            throw DbError(QStringLiteral("A conexão PostgreSQL não dá acesso à libpq para enviar um parâmetro secreto."));
-        return connection.waitForServer([&] { return throughLibpq(pg, sql, parsed, values, connection.dialect()); });
+    // Sent through libpq alone, never the driver's own binding, which would
+    // write the secret into the statement's text. Oracle's role statement
+    // takes no bind at all (its dialect answers no result either).
+    PGconn *pg = libpqConnection(connection.database());
+    if (!pg) {
+        throw DbError(QStringLiteral("Parâmetros secretos só são enviados por uma conexão PostgreSQL que dê acesso à libpq, não em %1.")
+                          .arg(connection.driverName()));
     }
-    // Oracle's role statement takes no bind at all (its dialect answers no result either).
-    throw DbError(QStringLiteral("Parâmetros secretos só são enviados em conexões PostgreSQL, não em %1.")
-                      .arg(connection.driverName()));
+    return connection.waitForServer([&] { return throughLibpq(pg, sql, parsed, values, connection.dialect()); });
 }

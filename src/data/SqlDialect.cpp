@@ -1,7 +1,5 @@
 #include "SqlDialect.h"
 
-#include "DbError.h"
-#include "OracleDriver.h"
 #include "OracleDialect.h"
 #include "PostgresDialect.h"
 
@@ -17,11 +15,3 @@ const SqlDialect &SqlDialect::postgres()
     return dialect;
 }
 
-const SqlDialect &SqlDialect::forDriver(const QString &driverName)
-{
-    if (driverName == OracleDriver::name() || driverName == QLatin1String("QOCI"))
-        return oracle();
-    if (driverName == QLatin1String("QPSQL"))
-        return postgres();
-    throw DbError(QStringLiteral("Driver de banco de dados '%1' não suportado (são suportados %2, QOCI e QPSQL).").arg(driverName, OracleDriver::name()));
-}

@@ -2,6 +2,7 @@
 // host's statements exactly as the module has always sent them.
 
 #include "DbError.h"
+#include "DriverKind.h"
 #include "OracleDialect.h"
 #include "ParsedSql.h"
 #include "PostgresDialect.h"
@@ -103,9 +104,9 @@ private slots:
 
     void driverChoice()
     {
-        QCOMPARE(SqlDialect::forDriver("QOCI").name(), QStringLiteral("Oracle"));
-        QCOMPARE(SqlDialect::forDriver("QPSQL").name(), QStringLiteral("PostgreSQL"));
-        QVERIFY_THROWS_EXCEPTION(DbError, SqlDialect::forDriver("QMYSQL"));
+        QCOMPARE(DriverKind::named("QOCI").dialect().name(), QStringLiteral("Oracle"));
+        QCOMPARE(DriverKind::named("QPSQL").dialect().name(), QStringLiteral("PostgreSQL"));
+        QVERIFY_THROWS_EXCEPTION(DbError, DriverKind::named("QMYSQL"));
     }
 
     // Bound values: the stand-in receives wall-clock dates and, like Oracle, NULL for an empty text.

@@ -6,6 +6,7 @@
 
 #include "DbConnection.h"
 #include "DbError.h"
+#include "DriverKind.h"
 #include "FieldText.h"
 #include "OracleConnectString.h"
 #include "OracleDialect.h"
@@ -396,7 +397,7 @@ private slots:
         OracleDriver::registerDriver();
         OracleDriver::registerDriver();
         QVERIFY(QSqlDatabase::isDriverAvailable(OracleDriver::name()));
-        QCOMPARE(SqlDialect::forDriver(OracleDriver::name()).name(), QStringLiteral("Oracle"));
+        QCOMPARE(DriverKind::named(OracleDriver::name()).dialect().name(), QStringLiteral("Oracle"));
     }
 };
 

@@ -15,6 +15,7 @@
 class QSqlQuery;
 
 class DbQuery;
+class DriverKind;
 class ServerWaitWatch;
 class SqlDialect;
 
@@ -149,6 +150,9 @@ public:
 
     /// The SQL dialect of the driver; throws DbError for an unsupported driver.
     const SqlDialect &dialect() const;
+    /// What differs by the driver: chosen from the driver's name; throws
+    /// DbError for a driver the module does not speak.
+    const DriverKind &kind() const;
 
     /// Whether unidirectional queries on a QPSQL connection read their rows
     /// straight from libpq (default; NEOGRID_PG_READER=qt says otherwise)
@@ -191,19 +195,9 @@ private:
     };
     const TableInfo &tableInfo(const QString &table);
 
-    void configure(QSqlDatabase &db) const;
     void openSession(); // one attempt: open() without its back-off
     /// Everything that decides where and as whom the connection connects.
     QStringList signature() const;
-    /// key='value' for libpq's connection string; refuses what it cannot carry.
-    static QString connectOption(const QString &key, const QString &value);
-    /// 'value' as libpq's connection string quotes it (\ and ' escaped), as Qt's QPSQL does.
-    static QString quotedConnectValue(QString value);
-    static QString waitOptions(const WaitLimits &limits, const QString &userServerOptions = QString());
-    /// libpq's connection string for `db`'s settings, as Qt's QPSQL composes it.
-    static QByteArray qpsqlConnectString(const QSqlDatabase &db);
-    /// The module's Oracle driver's options: connect and call timeouts.
-    QString oracleOptions() const;
     /// The error of a trivial statement on the session: invalid while it answers.
     QSqlError sessionError() const;
 

@@ -20,8 +20,6 @@ class SqlDialect
 public:
     virtual ~SqlDialect() = default;
 
-    /// The dialect of a Qt driver name (the module's "ORACLE", "QOCI", "QPSQL"); throws DbError for any other.
-    static const SqlDialect &forDriver(const QString &driverName);
     static const SqlDialect &oracle();
     static const SqlDialect &postgres();
 
