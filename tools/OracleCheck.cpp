@@ -2,6 +2,7 @@
 
 #include "DbConnection.h"
 #include "DbQuery.h"
+#include "DriverKind.h"
 #include "ModuleError.h"
 #include "OracleDriver.h"
 #include "OracleStatementCheck.h"
@@ -59,8 +60,8 @@ QString answer(DbConnection &connection, const QString &sql, const QString &sepa
 
 int run(DbConnection &connection, QTextStream &out, int company, const QDate &day)
 {
-    if (connection.driverName() != OracleDriver::name()) {
-        out << "ERRO    --check verifica o Oracle pelo driver " << OracleDriver::name() << ", não pelo " << connection.driverName() << "\n";
+    if (&connection.kind() != &DriverKind::standard()) {
+        out << "ERRO    --check verifica o Oracle pelo driver " << DriverKind::standard().name() << ", não pelo " << connection.driverName() << "\n";
         return 1;
     }
     dpiConn *session = static_cast<dpiConn *>(connection.driverHandle().value<void *>());

@@ -41,7 +41,7 @@ DbConnection::DbConnection(QObject *parent)
     : QObject(parent)
     , m_connectionName(nextConnectionName())
     // NEOGRID_PG_READER=qt reads long results through QSqlQuery, to compare the two readers.
-    , m_readsThroughLibpq(qEnvironmentVariable("NEOGRID_PG_READER") != QLatin1String("qt"))
+    , m_streamsThroughClient(qEnvironmentVariable("NEOGRID_PG_READER") != QLatin1String("qt"))
 {
 }
 

@@ -4,10 +4,9 @@
 #include "DbConnection.h"
 #include "DbError.h"
 #include "FieldText.h"
-#include "LibpqHandle.h"
-#include "LibpqRows.h"
+#include "DriverKind.h"
+#include "RowSource.h"
 #include "ParsedSql.h"
-#include "PostgresRowStream.h"
 #include "QtCursorRows.h"
 #include "SqlDialect.h"
 #include "StatementRunner.h"
@@ -17,30 +16,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <QLocale>
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
 const QString kWithheld = DbConnection::withheldStatement();
-
-// A bound value's text for libpq, as QPSQL writes it into its EXECUTE;
-// none for NULL.
-std::optional<QByteArray> libpqText(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    switch (value.metaType().id()) {
-    case QMetaType::Double:
-        return QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QMetaType::Bool:
-        return QByteArray(value.toBool() ? "true" : "false");
-    default:
-        return value.toString().toUtf8();
-    }
-}
 
 } // namespace
 
@@ -105,7 +86,7 @@ void DbQuery::open()
     // Read the update table's description before the result ties the connection up.
     const DbConnection::TableInfo *table = m_updateTable.isEmpty() ? nullptr : &conn.tableInfo(m_updateTable);
 
-    if (m_uniDirectional && openLibpqStream(conn))
+    if (m_uniDirectional && openStreamed(conn))
         return;
 
     auto cursor = std::make_unique<QSqlQuery>(conn.database());
@@ -153,35 +134,35 @@ void DbQuery::open()
     opened();
 }
 
-bool DbQuery::openLibpqStream(DbConnection &conn)
+bool DbQuery::openStreamed(DbConnection &conn)
 {
-    pg_conn *pg = conn.readsThroughLibpq() ? libpqConnection(conn.database()) : nullptr;
-    if (!pg || !m_updateTable.isEmpty())
+    if (!conn.streamsThroughClient() || !m_updateTable.isEmpty())
         return false;
     const SqlDialect &dialect = conn.dialect();
     const QString sql = sqlText();
     const ParsedSql parsed = ParsedSql::parse(sql);
-    std::vector<PostgresRowStream::Parameter> parameters;
-    for (const DbParam *param : m_params.bound(parsed.names)) {
-        const ParamType type = param->type();
-        parameters.push_back({libpqText(dialect.driverValue(type, param->value())),
-                              type == ParamType::Float || type == ParamType::Decimal || type == ParamType::Date
-                                  || type == ParamType::DateTime});
-    }
-    std::unique_ptr<PostgresRowStream> rows;
+    bool sent = false;
+    std::unique_ptr<RowSource> rows;
     try {
-        rows = conn.waitForServer([&] { return PostgresRowStream::start(pg, sql, parsed, parameters); });
+        rows = conn.kind().streamedRows(conn, sql, parsed, m_params.bound(parsed.names),
+                                        [&](const std::vector<QSqlField> &columns) {
+                                            sent = true;
+                                            conn.trace(m_secret ? kWithheld : sql);
+                                            for (const QSqlField &column : columns)
+                                                addField(dialect, column);
+                                            return fieldTypes();
+                                        });
     } catch (...) {
-        conn.trace(m_secret ? kWithheld : sql);
+        if (sent)
+            close();
+        else
+            conn.trace(m_secret ? kWithheld : sql);
         throw;
     }
     if (!rows)
         return false; // the Qt path reads it (and traces it)
-    conn.trace(m_secret ? kWithheld : sql);
     try {
-        for (const QSqlField &column : rows->columns())
-            addField(dialect, column);
-        m_source = std::make_unique<LibpqRows>(conn, std::move(rows), fieldTypes());
+        m_source = std::move(rows);
         conn.setStreamingQuery(this);
         m_bof = true;
         m_eof = !fetchNext();
@@ -216,9 +197,9 @@ void DbQuery::releaseConnection()
         m_connection->setStreamingQuery(nullptr);
 }
 
-bool DbQuery::readsThroughLibpq() const
+bool DbQuery::streamsThroughClient() const
 {
-    return m_source && m_source->readsThroughLibpq();
+    return m_source && m_source->streamsThroughClient();
 }
 
 bool DbQuery::readsThroughCopy() const

@@ -5,7 +5,7 @@
 #include "DbError.h"
 #include "DecimalText.h"
 #include "FieldText.h"
-#include "OracleDriver.h"
+#include "DriverKind.h"
 #include "ValueConversion.h"
 
 #include <QSqlError>
@@ -20,7 +20,7 @@ QtCursorRows::QtCursorRows(DbConnection &connection, std::unique_ptr<QSqlQuery> 
     , m_exactDouble(std::move(exactDouble))
     , m_row(int(m_types.size()))
     , m_delivered(int(m_types.size()))
-    , m_rawOracle(connection.driverName() == OracleDriver::name() && m_cursor->numericalPrecisionPolicy() == QSql::HighPrecision)
+    , m_currentText(m_cursor->numericalPrecisionPolicy() == QSql::HighPrecision ? connection.kind().currentText() : nullptr)
     , m_raw(m_types.size(), Raw::None)
     , m_span(m_types.size())
 {
@@ -44,7 +44,7 @@ bool QtCursorRows::next()
     if (!m_cursor)
         return false;
     if (m_connection.waitForServer([this] { return m_cursor->next(); })) {
-        if (m_rawOracle) {
+        if (m_currentText) {
             keepRawRow();
             return true;
         }
@@ -71,7 +71,7 @@ void QtCursorRows::keepRawRow()
     for (int i = 0; i < m_row.size(); ++i) {
         QByteArrayView text;
         bool number = false;
-        if (OracleDriver::currentText(m_cursor->result(), i, &text, &number)) {
+        if (m_currentText(m_cursor->result(), i, &text, &number)) {
             m_raw[size_t(i)] = number ? Raw::Number : Raw::Text;
             m_span[size_t(i)] = {int(m_rawBytes.size()), int(text.size())};
             m_rawBytes.append(text);
@@ -89,7 +89,7 @@ QVariant QtCursorRows::value(int column) const
 {
     if (column < 0 || column >= m_row.size())
         return QVariant();
-    if (m_rawOracle && m_raw[size_t(column)] != Raw::None) {
+    if (m_currentText && m_raw[size_t(column)] != Raw::None) {
         // What the driver delivers for these bytes under HighPrecision: a
         // NUMBER's digits as Latin-1 text, a text as UTF-8.
         const auto [offset, length] = m_span[size_t(column)];
@@ -128,7 +128,7 @@ bool QtCursorRows::appendRawText(int column, QString &out, const FormatSettings 
 
 void QtCursorRows::appendText(int column, QString &out, const FormatSettings &settings) const
 {
-    if (m_rawOracle && column >= 0 && column < m_row.size() && m_raw[size_t(column)] != Raw::None
+    if (m_currentText && column >= 0 && column < m_row.size() && m_raw[size_t(column)] != Raw::None
         && appendRawText(column, out, settings))
         return;
     // A Double read from an exact number: its digits, not its double's 15.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DriverKind.h"
 #include "FieldType.h"
 #include "RowSource.h"
 
@@ -12,9 +13,10 @@ class DbConnection;
 class QSqlQuery;
 
 // A result read one row at a time through Qt's forward-only cursor, each
-// value converted as the field delivers it (every driver; on PostgreSQL the
-// results LibpqRows does not read). On Oracle a row's numbers and texts are
-// kept as the client handed them over, and their text forms are written
+// value converted as the field delivers it (every driver; on the stand-in the
+// results its kind does not stream). Where the driver lends its bytes (the
+// module's Oracle driver) a row's numbers and texts are kept as the client
+// handed them over, and their text forms are written
 // from those bytes: a value becomes a QVariant only when it is asked for.
 class QtCursorRows : public RowSource
 {
@@ -40,11 +42,12 @@ private:
     mutable QVector<QVariant> m_row;
     mutable QVector<QVariant> m_delivered; // the exact Doubles as the driver gave them
 
-    // Oracle's numbers and texts of the current row, as the client's bytes.
+    // The numbers and texts of the current row as the client's bytes, where
+    // the driver lends them (the module's Oracle driver).
     enum class Raw : char { None, Number, Text };
     void keepRawRow();
     bool appendRawText(int column, QString &out, const FormatSettings &settings) const;
-    bool m_rawOracle = false;
+    DriverKind::CurrentText m_currentText = nullptr;
     mutable std::vector<Raw> m_raw;          // per column; None: converted in m_row
     std::vector<std::pair<int, int>> m_span; // per column: offset and length in m_rawBytes
     QByteArray m_rawBytes;                   // kept past the end, for the last row

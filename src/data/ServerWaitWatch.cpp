@@ -1,10 +1,6 @@
 #include "ServerWaitWatch.h"
 
-#include "OracleDriver.h"
-#include "Sockets.h"
 #include "StopRequest.h"
-
-#include <libpq-fe.h>
 
 #include <chrono>
 
@@ -13,27 +9,6 @@ namespace {
 constexpr std::chrono::milliseconds kLookEvery{200};
 
 } // namespace
-
-std::unique_ptr<ServerWaitWatch> ServerWaitWatch::forLibpq(pg_conn *session, int limitSeconds)
-{
-    const int socket = PQsocket(session);
-    std::shared_ptr<PGcancel> cancel(PQgetCancel(session), &PQfreeCancel);
-    return std::make_unique<ServerWaitWatch>(
-        [cancel] {
-            char error[256];
-            if (cancel)
-                PQcancel(cancel.get(), error, int(sizeof error));
-        },
-        [socket] { interruptSocket(socket); }, limitSeconds);
-}
-
-std::unique_ptr<ServerWaitWatch> ServerWaitWatch::forOracle(dpiConn *session, int limitSeconds)
-{
-    // A break reaches the server through the session's own network path; a
-    // network that swallows it is ended by the client's call timeout.
-    const auto interrupt = [session] { OracleDriver::breakCall(session); };
-    return std::make_unique<ServerWaitWatch>(interrupt, interrupt, limitSeconds);
-}
 
 ServerWaitWatch::ServerWaitWatch(std::function<void()> cancel, std::function<void()> giveUp, int limitSeconds)
     : m_cancel(std::move(cancel))

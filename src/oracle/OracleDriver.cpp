@@ -26,29 +26,29 @@ class Registration
 public:
     ~Registration()
     {
-        if (m_registered)
-            QSqlDatabase::registerSqlDriver(name(), nullptr); // deletes the creator
+        if (!m_name.isEmpty())
+            QSqlDatabase::registerSqlDriver(m_name, nullptr); // deletes the creator
     }
-    void ensure()
+    void ensure(const QString &name)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_registered)
+        if (!m_name.isEmpty())
             return;
-        QSqlDatabase::registerSqlDriver(name(), new QSqlDriverCreator<OracleSqlDriver>);
-        m_registered = true;
+        QSqlDatabase::registerSqlDriver(name, new QSqlDriverCreator<OracleSqlDriver>);
+        m_name = name;
     }
 
 private:
     std::mutex m_mutex;
-    bool m_registered = false;
+    QString m_name; // once registered
 };
 
 } // namespace
 
-void registerDriver()
+void registerDriver(const QString &name)
 {
     static Registration registration;
-    registration.ensure();
+    registration.ensure(name);
 }
 
 dpiConn *connectionHandle(const QSqlDatabase &database)

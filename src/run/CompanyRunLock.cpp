@@ -2,9 +2,8 @@
 
 #include "DbConnection.h"
 #include "DbError.h"
-#include "DbQuery.h"
+#include "DriverKind.h"
 #include "ModuleError.h"
-#include "SqlDialect.h"
 
 namespace {
 
@@ -27,23 +26,8 @@ CompanyRunLock::CompanyRunLock(DbConnection &connection, int company)
 
 void CompanyRunLock::take()
 {
-    const SqlDialect &dialect = m_connection.dialect();
-    DbQuery take(&m_connection);
-    take.setSql({dialect.takeRunLock()});
-    take.paramByName(QStringLiteral("empresa")).setFloat(m_company);
-    if (dialect.runLockBusyIsResult()) {
-        take.open();
-        if (take.field(0).asInteger() != 1)
-            throw busy(m_company);
-        return;
-    }
-    try {
-        take.execSql();
-    } catch (const ModuleError &e) {
-        if (e.message().contains(QLatin1String(SqlDialect::kRunLockBusy)))
-            throw busy(m_company);
-        throw;
-    }
+    if (!m_connection.kind().tryTakeRunLock(m_connection, m_company))
+        throw busy(m_company);
 }
 
 void CompanyRunLock::confirm(Written written)
@@ -80,10 +64,7 @@ void CompanyRunLock::release()
     m_released = true;
     if (!m_connection.isOpen() || m_connection.sessionNumber() != m_session)
         return; // the session that held the lock is gone, and the lock with it
-    DbQuery release(&m_connection);
-    release.setSql({m_connection.dialect().releaseRunLock()});
-    release.paramByName(QStringLiteral("empresa")).setFloat(m_company);
-    release.execSql();
+    m_connection.kind().releaseRunLock(m_connection, m_company);
 }
 
 CompanyRunLock::~CompanyRunLock()

@@ -9,8 +9,7 @@
 #include "HostObjects.h"
 #include "NotificationLog.h"
 #include "RoleSecretStore.h"
-#include "OracleDriver.h"
-#include "SecretStatement.h"
+#include "DriverKind.h"
 #include "SqlDialect.h"
 
 #include <QDateTime>
@@ -91,7 +90,7 @@ DbConnection::WaitLimits TGlobal_Library::waitLimits()
 QString TGlobal_Library::driverName()
 {
     const QString driver = qEnvironmentVariable("NEOGRID_DRIVER");
-    return driver.isEmpty() ? OracleDriver::name() : driver;
+    return driver.isEmpty() ? DriverKind::standard().name() : driver;
 }
 
 namespace {
@@ -147,28 +146,16 @@ void TGlobal_Library::DBXConnectionAfterConnect(DbConnection &connection)
     DbQuery query(&connection);
 
     const QString password = rolePassword();
-    const QString enableRole = dialect.enableRole(QLatin1String(HostObjects::ApplicationRole), password);
     // A refused role password (ORA-01979) says first, in Portuguese, which
     // role and where its password is set; the database's text follows.
-    auto roleRefused = [](const QString &databaseText) {
-        return DbError(QStringLiteral("A senha do papel %1 do banco de dados foi recusada: confira %2. %3")
-                           .arg(QLatin1String(HostObjects::ApplicationRole), rolePasswordSource(), databaseText));
-    };
-    if (dialect.roleRefusalIsResult()) {
-        const QString refusal = SecretStatement::value(connection, enableRole, {{QStringLiteral("role_password"), password}});
-        if (!refusal.isEmpty())
-            throw refusal.contains(QLatin1String("ORA-01979")) ? roleRefused(refusal) : DbError(refusal);
-    } else {
-        query.setSecret(true);
-        query.setSql({enableRole});
-        try {
-            query.execSql();
-        } catch (const DbError &e) {
-            if (e.message().contains(QLatin1String("ORA-01979")))
-                throw roleRefused(e.message());
-            throw;
+    try {
+        connection.kind().enableRole(connection, QLatin1String(HostObjects::ApplicationRole), password);
+    } catch (const DbError &e) {
+        if (e.message().contains(QLatin1String("ORA-01979"))) {
+            throw DbError(QStringLiteral("A senha do papel %1 do banco de dados foi recusada: confira %2. %3")
+                              .arg(QLatin1String(HostObjects::ApplicationRole), rolePasswordSource(), e.message()));
         }
-        query.setSecret(false);
+        throw;
     }
 
     query.setSql({dialect.callProcedure(QLatin1String(HostObjects::SetNlsParameters))});

@@ -41,7 +41,7 @@ Reading readAll(DbConnection &connection, bool libpq, const QString &sql,
 {
     static const FormatSettings brazil = FormatSettings::fromLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     static const FormatSettings c = FormatSettings::fromLocale(QLocale::c());
-    connection.setReadsThroughLibpq(libpq);
+    connection.setStreamsThroughClient(libpq);
     Reading r;
     DbQuery q(&connection);
     q.setUniDirectional(true);
@@ -50,7 +50,7 @@ Reading readAll(DbConnection &connection, bool libpq, const QString &sql,
         bind(q);
     try {
         q.open();
-        r.throughLibpq = q.readsThroughLibpq();
+        r.throughLibpq = q.streamsThroughClient();
         r.throughCopy = q.readsThroughCopy();
         for (int i = 0; i < q.fieldCount(); ++i)
             r.fields << q.field(i).name() + QLatin1Char(':') + QString::fromLatin1(fieldTypeName(q.field(i).type()));
@@ -144,7 +144,7 @@ private slots:
         const QString sql = QStringLiteral("select 199999999999.9998 * 1000 a, trunc(12345678901234.567, 2) * 100 b,"
                                            " 1.50 * 1000 c, 0.1::float8 + 0.2::float8 d");
         for (const bool libpq : {false, true}) {
-            m_connection->setReadsThroughLibpq(libpq);
+            m_connection->setStreamsThroughClient(libpq);
             DbQuery q(m_connection.get());
             q.setUniDirectional(true);
             q.setSql({sql});
@@ -230,13 +230,13 @@ private slots:
 
     void closingMidwayLeavesTheConnectionUsable()
     {
-        m_connection->setReadsThroughLibpq(true);
+        m_connection->setStreamsThroughClient(true);
         m_connection->startTransaction();
         DbQuery stream(m_connection.get());
         stream.setUniDirectional(true);
         stream.setSql({QStringLiteral("select g from generate_series(1, 100000) g")});
         stream.open();
-        QVERIFY(stream.readsThroughLibpq());
+        QVERIFY(stream.streamsThroughClient());
         for (int i = 0; i < 10; ++i)
             stream.next();
         QCOMPARE(stream.field(0).asInteger(), 11);
@@ -251,7 +251,7 @@ private slots:
 
     void lastRowStaysReadableAtTheEnd()
     {
-        m_connection->setReadsThroughLibpq(true);
+        m_connection->setStreamsThroughClient(true);
         DbQuery stream(m_connection.get());
         stream.setUniDirectional(true);
         stream.setSql({QStringLiteral("select g, 'n' || g t from generate_series(1, 3) g")});

@@ -8,7 +8,7 @@
 #include "DriverWording.h"
 #include "EnglishWords.h"
 #include "ErrorOf.h"
-#include "SecretStatement.h"
+#include "DriverKind.h"
 #include "SqlDialect.h"
 
 #include <QTest>
@@ -176,10 +176,9 @@ private slots:
         q.setSql({QStringLiteral("select count(*) from telka_fis.empresa")});
         QVERIFY(errorOf([&] { q.open(); }).contains(QLatin1String("permission denied")));
 
-        // A wrong password is the routine's answer, not a failing statement.
-        const QString refusal = SecretStatement::value(*withoutRole, withoutRole->dialect().enableRole(QStringLiteral("TELKA_USER"), QString()),
-                                                       {{QStringLiteral("role_password"), QStringLiteral("WRONGPASSWORD")}});
-        QCOMPARE(refusal, QStringLiteral("ORA-01979: missing or invalid password for role 'TELKA_USER'"));
+        // A wrong password is refused with the database's text, and the session goes on without the role.
+        QCOMPARE(errorOf([&] { withoutRole->kind().enableRole(*withoutRole, QStringLiteral("TELKA_USER"), QStringLiteral("WRONGPASSWORD")); }),
+                 QStringLiteral("ORA-01979: missing or invalid password for role 'TELKA_USER'"));
         QVERIFY(errorOf([&] { q.open(); }).contains(QLatin1String("permission denied")));
 
         auto withRole = m_db->connection();

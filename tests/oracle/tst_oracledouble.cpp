@@ -7,6 +7,7 @@
 #include "DbConnection.h"
 #include "DbError.h"
 #include "DbQuery.h"
+#include "DriverKind.h"
 #include "DriverWording.h"
 #include "OracleDialect.h"
 #include "OracleDriver.h"
@@ -77,9 +78,9 @@ const DoubleFiles &files()
 
 QSqlDatabase openOracle(const QString &name, const QString &options = QString())
 {
-    OracleDriver::registerDriver();
+    DriverKind::standard().makeAvailable();
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                   : QSqlDatabase::addDatabase(OracleDriver::name(), name);
+                                                   : QSqlDatabase::addDatabase(DriverKind::standard().name(), name);
     db.close();
     db.setDatabaseName(QStringLiteral("erp.example/ORCL"));
     db.setUserName(QStringLiteral("telka"));
@@ -92,7 +93,7 @@ QSqlDatabase openOracle(const QString &name, const QString &options = QString())
 // The module's connection as the session object sets it up, to the double.
 void setUpOracle(DbConnection &connection, const DbConnection::WaitLimits &limits)
 {
-    connection.setDriverName(OracleDriver::name());
+    connection.setDriverName(DriverKind::standard().name());
     connection.setDatabaseName(QStringLiteral("erp.example/ORCL"));
     connection.setUserName(QStringLiteral("telka"));
     connection.setPassword(QStringLiteral("segredo"));

@@ -9,6 +9,7 @@
 
 #include "DatabaseTestCase.h"
 #include "DoubleScript.h"
+#include "DriverKind.h"
 #include "HostObjects.h"
 #include "OracleDriver.h"
 #include "SellOutFixture.h"
@@ -112,7 +113,7 @@ private:
             return {-1, file.errorString()};
         file.write(script);
         file.close();
-        return runTool(OracleDriver::name(), QStringList{"--db", "erp.example/ORCL", "--user", "telka"} + args,
+        return runTool(DriverKind::standard().name(), QStringList{"--db", "erp.example/ORCL", "--user", "telka"} + args,
                        {{"ORACLE_HOME", NEOGRID_ORACLE_DOUBLE_HOME},
                         {"NEOGRID_OCI_DOUBLE_SCRIPT", file.fileName()},
                         {"NEOGRID_OCI_DOUBLE_LOG", path(QStringLiteral("calls.log"))}});

@@ -313,7 +313,7 @@ private slots:
 
         // The connection fails with the same words, twice (the load is tried again), and stays usable.
         DbConnection connection;
-        connection.setDriverName(OracleDriver::name());
+        connection.setDriverName(DriverKind::standard().name());
         connection.setDatabaseName(QStringLiteral("db01:1521/ERP"));
         connection.setUserName(QStringLiteral("telka"));
         connection.setPassword(QStringLiteral("segredo"));
@@ -394,10 +394,10 @@ private slots:
 
     void registeredUnderItsName()
     {
-        OracleDriver::registerDriver();
-        OracleDriver::registerDriver();
-        QVERIFY(QSqlDatabase::isDriverAvailable(OracleDriver::name()));
-        QCOMPARE(DriverKind::named(OracleDriver::name()).dialect().name(), QStringLiteral("Oracle"));
+        DriverKind::standard().makeAvailable();
+        DriverKind::standard().makeAvailable();
+        QVERIFY(QSqlDatabase::isDriverAvailable(DriverKind::standard().name()));
+        QCOMPARE(DriverKind::named(DriverKind::standard().name()).dialect().name(), QStringLiteral("Oracle"));
     }
 };
 

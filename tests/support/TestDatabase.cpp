@@ -2,7 +2,7 @@
 
 #include "DbError.h"
 #include "DbQuery.h"
-#include "SecretStatement.h"
+#include "DriverKind.h"
 #include "SqlDialect.h"
 
 #include <QSqlDatabase>
@@ -147,12 +147,7 @@ std::unique_ptr<DbConnection> TestDatabase::connection(bool enableRole) const
         // As the module's session set-up does: the password bound by libpq
         // itself, never written into a statement's text (another suite
         // running meanwhile samples pg_stat_activity for secrets).
-        c->setAfterConnect([rolePassword](DbConnection &conn) {
-            const QString refusal = SecretStatement::value(conn, conn.dialect().enableRole(QStringLiteral("TELKA_USER"), rolePassword),
-                                                           {{QStringLiteral("role_password"), rolePassword}});
-            if (!refusal.isEmpty())
-                throw DbError(refusal);
-        });
+        c->setAfterConnect([rolePassword](DbConnection &conn) { conn.kind().enableRole(conn, QStringLiteral("TELKA_USER"), rolePassword); });
     }
     return c;
 }

@@ -36,7 +36,7 @@ public:
     // --- parameters (take effect at the next opening) -------------------------
     void setDriverName(const QString &driver);
     QString driverName() const { return m_driver; }
-    /// The database; for QPSQL also a libpq URI such as postgresql://127.0.0.1:5433/telka.
+    /// The database; for the PostgreSQL stand-in also a URI such as postgresql://127.0.0.1:5433/telka.
     void setDatabaseName(const QString &name);
     QString databaseName() const { return m_database; }
     void setUserName(const QString &name);
@@ -154,11 +154,11 @@ public:
     /// DbError for a driver the module does not speak.
     const DriverKind &kind() const;
 
-    /// Whether unidirectional queries on a QPSQL connection read their rows
-    /// straight from libpq (default; NEOGRID_PG_READER=qt says otherwise)
-    /// rather than through QSqlQuery.
-    bool readsThroughLibpq() const { return m_readsThroughLibpq; }
-    void setReadsThroughLibpq(bool on) { m_readsThroughLibpq = on; }
+    /// Whether unidirectional queries read their rows straight from the
+    /// client library where the driver's kind can (the stand-in's libpq; the
+    /// default, NEOGRID_PG_READER=qt says otherwise) rather than through QSqlQuery.
+    bool streamsThroughClient() const { return m_streamsThroughClient; }
+    void setStreamsThroughClient(bool on) { m_streamsThroughClient = on; }
 
 private:
     struct WaitMark
@@ -170,7 +170,7 @@ private:
 
     // The back-channel of the connection's queries.
     friend class DbQuery;
-    friend class SecretStatement;
+    friend class DriverKind; // lends the session to the drivers' kinds
     QSqlDatabase database() const;
     void attach(DbQuery *query);
     void detach(DbQuery *query);
@@ -217,9 +217,9 @@ private:
     QStringList m_openedWith;
     QSet<DbQuery *> m_queries;
     DbQuery *m_streaming = nullptr;
-    bool m_readsThroughLibpq;
+    bool m_streamsThroughClient;
     QMap<QString, TableInfo> m_tables;
     std::vector<std::unique_ptr<QSqlQuery>> m_parked;
-    std::unique_ptr<ServerWaitWatch> m_watch; // while a libpq or Oracle session is open
+    std::unique_ptr<ServerWaitWatch> m_watch; // while a session that can be watched is open
     int m_stopShields = 0;
 };

@@ -30,8 +30,9 @@ class SqlDialect;
 //   memory does not grow with the number of rows; no editing. While such a
 //   query is open on a connection whose driver ties the connection to the
 //   reading (QPSQL), any other statement on that connection is refused.
-//   On PostgreSQL such a result is read straight from libpq (see
-//   PostgresRowStream) unless the connection is told otherwise.
+//   Where the driver's kind can, such a result is read straight from the
+//   client library (DriverKind::streamedRows: the stand-in's libpq) unless
+//   the connection is told otherwise.
 //
 // Errors are thrown as DbError. Use from the connection's thread only.
 class DbQuery : public QObject
@@ -60,9 +61,10 @@ public:
     // --- options (set while closed) ----------------------------------------------
     void setUniDirectional(bool on);
     bool isUniDirectional() const { return m_uniDirectional; }
-    /// True while the open result is read straight from libpq.
-    bool readsThroughLibpq() const;
-    /// True while the open result comes through COPY (see PostgresRowStream).
+    /// True while the open result is read straight from the client library
+    /// (see DriverKind::streamedRows).
+    bool streamsThroughClient() const;
+    /// True while the open result comes through the server's bulk output (the stand-in's COPY).
     bool readsThroughCopy() const;
     void setCachedUpdates(bool on) { m_cachedUpdates = on; }
     bool cachedUpdates() const { return m_cachedUpdates; }
@@ -182,7 +184,7 @@ private:
     void checkBrowseMode();
     void buildFields();
     void applyTableInfo();
-    bool openLibpqStream(DbConnection &conn);
+    bool openStreamed(DbConnection &conn);
     void addField(const SqlDialect &dialect, const QSqlField &column);
     /// Browse state, the signals and the after-open event of a query just opened.
     void opened();

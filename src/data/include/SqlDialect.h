@@ -55,18 +55,16 @@ public:
     // --- session statements -------------------------------------------------
     /// Enables a password-protected role. Oracle has no bind for the
     /// password; where the database allows it, the password is the
-    /// parameter :role_password instead of a part of the text.
+    /// parameter :role_password instead of a part of the text (the driver's
+    /// kind runs it: DriverKind::enableRole).
     virtual QString enableRole(const QString &role, const QString &password) const = 0;
-    /// True when the role statement answers a refusal as its result (a
-    /// text, empty when the role was enabled) instead of failing.
-    virtual bool roleRefusalIsResult() const = 0;
     /// Takes, without waiting, the lock that lets one run at a time write a
     /// company's files (:empresa, across sessions and machines), held by the
-    /// session until released. With runLockBusyIsResult() the statement
-    /// answers one row whose first column is 1 when taken and 0 when another
-    /// session holds it; otherwise it fails with kRunLockBusy in its message.
+    /// session until released. Where another session holds it, the statement
+    /// either fails with kRunLockBusy in its message or answers one row whose
+    /// first column is 0 (1 when taken), as the driver's kind reads it
+    /// (DriverKind::tryTakeRunLock).
     virtual QString takeRunLock() const = 0;
-    virtual bool runLockBusyIsResult() const = 0;
     /// Gives back what takeRunLock() took (:empresa).
     virtual QString releaseRunLock() const = 0;
     static constexpr const char *kRunLockBusy = "NEOGRID_RUN_BUSY";

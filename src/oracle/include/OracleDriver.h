@@ -22,11 +22,9 @@ struct NumberText
     QByteArray text;
 };
 
-/// The driver's Qt SQL name, the default of NEOGRID_DRIVER.
-inline QString name() { return QStringLiteral("ORACLE"); }
-
-/// Makes the driver known to Qt SQL in this process; safe to call again and from any thread.
-void registerDriver();
+/// Makes the driver known to Qt SQL in this process under `name` (its
+/// kind's: DriverKind); safe to call again and from any thread.
+void registerDriver(const QString &name);
 
 /// ODPI's connection under an open connection of this driver, or null for any other.
 dpiConn *connectionHandle(const QSqlDatabase &database);

@@ -10,6 +10,12 @@
 class PostgresDialect final : public SqlDialect
 {
 public:
+    static const PostgresDialect &instance()
+    {
+        static const PostgresDialect dialect;
+        return dialect;
+    }
+
     QString name() const override { return QStringLiteral("PostgreSQL"); }
 
     QString driverSql(const QString &sql, const ParsedSql &parsed) const override;
@@ -29,9 +35,7 @@ public:
 
     QString enableRole(const QString &role, const QString &password) const override;
     /// telka.set_role returns the Oracle message of a refusal: nothing carrying the password fails in the server's log.
-    bool roleRefusalIsResult() const override { return true; }
     QString takeRunLock() const override;
-    bool runLockBusyIsResult() const override { return true; }
     QString releaseRunLock() const override;
     QString callProcedure(const QString &name, const QStringList &arguments) const override;
 

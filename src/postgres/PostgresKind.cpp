@@ -1,17 +1,28 @@
 #include "PostgresKind.h"
 
 #include "DbError.h"
+#include "DbParams.h"
+#include "DbQuery.h"
 #include "DriverWording.h"
 #include "LibpqConnectWait.h"
 #include "LibpqHandle.h"
 #include "LibpqNotices.h"
+#include "LibpqRows.h"
+#include "ParsedSql.h"
+#include "PostgresDialect.h"
+#include "PostgresRowStream.h"
+#include "SecretStatement.h"
 #include "ServerWaitWatch.h"
+#include "Sockets.h"
 #include "SqlDialect.h"
+
+#include <libpq-fe.h>
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QUrl>
+#include <QLocale>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -27,11 +38,27 @@ bool isUri(const QUrl &url)
     return url.scheme() == QLatin1String("postgresql") || url.scheme() == QLatin1String("postgres");
 }
 
+// A bound value's text for libpq, as QPSQL writes it into its EXECUTE;
+// none for NULL.
+std::optional<QByteArray> libpqText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+        return QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Bool:
+        return QByteArray(value.toBool() ? "true" : "false");
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
 } // namespace
 
 const SqlDialect &PostgresKind::dialect() const
 {
-    return SqlDialect::postgres();
+    return PostgresDialect::instance();
 }
 
 QString PostgresKind::databaseNameProblem(const QString &database) const
@@ -105,7 +132,65 @@ std::unique_ptr<ServerWaitWatch> PostgresKind::sessionOpened(const QSqlDatabase 
     if (!session)
         return nullptr;
     routeServerNotices(session);
-    return ServerWaitWatch::forLibpq(session, serverWaitSeconds);
+    // A cancel request stops the statement waited on; a session given up
+    // has its socket shut, which ends any wait of libpq's at once.
+    const int socket = PQsocket(session);
+    std::shared_ptr<PGcancel> cancel(PQgetCancel(session), &PQfreeCancel);
+    return std::make_unique<ServerWaitWatch>(
+        [cancel] {
+            char error[256];
+            if (cancel)
+                PQcancel(cancel.get(), error, int(sizeof error));
+        },
+        [socket] { interruptSocket(socket); }, serverWaitSeconds);
+}
+
+std::unique_ptr<RowSource> PostgresKind::streamedRows(DbConnection &connection, const QString &sql, const ParsedSql &parsed,
+                                                      const QVector<const DbParam *> &parameters,
+                                                      const DescribeColumns &describe) const
+{
+    pg_conn *session = libpqConnection(database(connection));
+    if (!session)
+        return nullptr;
+    std::vector<PostgresRowStream::Parameter> values;
+    for (const DbParam *param : parameters) {
+        const ParamType type = param->type();
+        values.push_back({libpqText(dialect().driverValue(type, param->value())),
+                          type == ParamType::Float || type == ParamType::Decimal || type == ParamType::Date
+                              || type == ParamType::DateTime});
+    }
+    std::unique_ptr<PostgresRowStream> rows =
+        connection.waitForServer([&] { return PostgresRowStream::start(session, sql, parsed, values); });
+    if (!rows)
+        return nullptr;
+    std::vector<FieldType> types = describe(rows->columns());
+    return std::make_unique<LibpqRows>(connection, std::move(rows), std::move(types));
+}
+
+void PostgresKind::enableRole(DbConnection &connection, const QString &role, const QString &password) const
+{
+    // The stand-in checks the password in a routine that answers a refusal
+    // as its result; the password travels as a value bound by libpq alone.
+    pg_conn *session = libpqConnection(database(connection));
+    if (!session)
+        throw DbError(QStringLiteral("O papel %1 só é habilitado por uma conexão PostgreSQL que dê acesso à libpq.").arg(role));
+    connection.trace(DbConnection::withheldStatement());
+    const QString sql = dialect().enableRole(role, password);
+    const ParsedSql parsed = ParsedSql::parse(sql);
+    const QString refusal = connection.waitForServer(
+        [&] { return SecretStatement::value(session, sql, parsed, {{QStringLiteral("role_password"), password}}, dialect()); });
+    if (!refusal.isEmpty())
+        throw DbError(refusal);
+}
+
+bool PostgresKind::tryTakeRunLock(DbConnection &connection, int company) const
+{
+    // The stand-in's statement answers 1 when it took the lock, 0 when another session holds it.
+    DbQuery take(&connection);
+    take.setSql({dialect().takeRunLock()});
+    take.paramByName(QStringLiteral("empresa")).setFloat(company);
+    take.open();
+    return take.field(0).asInteger() == 1;
 }
 
 QString PostgresKind::waitOptions(const DbConnection::WaitLimits &limits, const QString &userServerOptions)

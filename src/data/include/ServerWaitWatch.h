@@ -8,9 +8,6 @@
 #include <memory>
 #include <thread>
 
-struct pg_conn;
-struct dpiConn;
-
 // Watches one database session from a thread of its own while it is open,
 // for what the client library has no answer to once connected:
 // - a server or proxy that stops answering while the network still
@@ -28,12 +25,10 @@ struct dpiConn;
 class ServerWaitWatch
 {
 public:
-    /// `limitSeconds` 0: no limit on a wait, stop requests only.
-    static std::unique_ptr<ServerWaitWatch> forLibpq(pg_conn *session, int limitSeconds);
-    static std::unique_ptr<ServerWaitWatch> forOracle(dpiConn *session, int limitSeconds);
-
     /// `cancel` stops the call being waited on; `giveUp` ends every wait of
-    /// the session for good. Both run on the watch's thread.
+    /// the session for good. Both run on the watch's thread. `limitSeconds`
+    /// 0: no limit on a wait, stop requests only. Each driver's kind makes
+    /// its own (DriverKind::sessionOpened).
     ServerWaitWatch(std::function<void()> cancel, std::function<void()> giveUp, int limitSeconds);
     ~ServerWaitWatch();
     ServerWaitWatch(const ServerWaitWatch &) = delete;

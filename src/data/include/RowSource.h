@@ -8,7 +8,8 @@
 // Where an open query's rows come from: the query moves through them with
 // next() and reads the current row's values, whether the rows sit in its
 // buffer (BufferedRows), come through Qt's forward-only cursor
-// (QtCursorRows) or straight from libpq (LibpqRows).
+// (QtCursorRows) or straight from the client library (a driver's
+// kind: DriverKind::streamedRows).
 class RowSource
 {
 public:
@@ -23,6 +24,8 @@ public:
     /// The current row's text form of `column`, appended to `out`.
     virtual void appendText(int column, QString &out, const FormatSettings &settings) const = 0;
 
-    virtual bool readsThroughLibpq() const { return false; }
+    /// True when the rows come straight from the client library, not through Qt SQL.
+    virtual bool streamsThroughClient() const { return false; }
+    /// True when they come through the server's bulk output (COPY).
     virtual bool readsThroughCopy() const { return false; }
 };

@@ -20,7 +20,7 @@ public:
     bool next() override;
     QVariant value(int column) const override;
     void appendText(int column, QString &out, const FormatSettings &settings) const override;
-    bool readsThroughLibpq() const override { return true; }
+    bool streamsThroughClient() const override { return true; }
     bool readsThroughCopy() const override;
 
 private:

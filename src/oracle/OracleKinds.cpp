@@ -1,5 +1,6 @@
 #include "OracleKinds.h"
 
+#include "OracleDialect.h"
 #include "OracleDriver.h"
 #include "ServerWaitWatch.h"
 #include "SqlDialect.h"
@@ -9,6 +10,12 @@
 #include <algorithm>
 
 namespace {
+
+const SqlDialect &oracleDialect()
+{
+    static const OracleDialect dialect;
+    return dialect;
+}
 
 void setDatabaseOnly(QSqlDatabase &db, const QString &database)
 {
@@ -21,12 +28,17 @@ void setDatabaseOnly(QSqlDatabase &db, const QString &database)
 
 const SqlDialect &OracleKind::dialect() const
 {
-    return SqlDialect::oracle();
+    return oracleDialect();
 }
 
 void OracleKind::makeAvailable() const
 {
-    OracleDriver::registerDriver();
+    OracleDriver::registerDriver(name());
+}
+
+DriverKind::CurrentText OracleKind::currentText() const
+{
+    return &OracleDriver::currentText;
 }
 
 void OracleKind::configure(QSqlDatabase &db, const ConnectSettings &settings) const
@@ -47,12 +59,17 @@ void OracleKind::configure(QSqlDatabase &db, const ConnectSettings &settings) co
 std::unique_ptr<ServerWaitWatch> OracleKind::sessionOpened(const QSqlDatabase &db, int serverWaitSeconds) const
 {
     dpiConn *session = OracleDriver::connectionHandle(db);
-    return session ? ServerWaitWatch::forOracle(session, serverWaitSeconds) : nullptr;
+    if (!session)
+        return nullptr;
+    // A break reaches the server through the session's own network path; a
+    // network that swallows it is ended by the client's call timeout.
+    const auto interrupt = [session] { OracleDriver::breakCall(session); };
+    return std::make_unique<ServerWaitWatch>(interrupt, interrupt, serverWaitSeconds);
 }
 
 const SqlDialect &QociKind::dialect() const
 {
-    return SqlDialect::oracle();
+    return oracleDialect();
 }
 
 void QociKind::configure(QSqlDatabase &db, const ConnectSettings &settings) const

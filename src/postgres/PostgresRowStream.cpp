@@ -4,7 +4,7 @@
 #include "DriverWording.h"
 #include "PostgresTypes.h"
 #include "PostgresValue.h"
-#include "SqlDialect.h"
+#include "PostgresDialect.h"
 
 #include <libpq-fe.h>
 
@@ -112,7 +112,7 @@ std::unique_ptr<PostgresRowStream> PostgresRowStream::start(pg_conn *connection,
 {
     if (!connection || PQtransactionStatus(connection) == PQTRANS_ACTIVE)
         return nullptr;
-    const QByteArray prepared = SqlDialect::postgres().driverSql(sql, parsed).toUtf8();
+    const QByteArray prepared = PostgresDialect::instance().driverSql(sql, parsed).toUtf8();
     const int count = int(parameters.size());
     const ResultPtr preparation = owned(PQprepare(connection, "", prepared.constData(), count, nullptr));
     if (PQresultStatus(preparation.get()) != PGRES_COMMAND_OK) {

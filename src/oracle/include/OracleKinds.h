@@ -11,6 +11,7 @@ public:
     QString name() const override;
     const SqlDialect &dialect() const override;
     void makeAvailable() const override;
+    CurrentText currentText() const override;
     void configure(QSqlDatabase &db, const ConnectSettings &settings) const override;
     std::unique_ptr<ServerWaitWatch> sessionOpened(const QSqlDatabase &db, int serverWaitSeconds) const override;
 };

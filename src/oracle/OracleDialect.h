@@ -26,9 +26,7 @@ public:
     bool streamingHoldsConnection() const override { return false; }
 
     QString enableRole(const QString &role, const QString &password) const override;
-    bool roleRefusalIsResult() const override { return false; }
     QString takeRunLock() const override;
-    bool runLockBusyIsResult() const override { return false; }
     QString releaseRunLock() const override;
     QString callProcedure(const QString &name, const QStringList &arguments) const override;
 
