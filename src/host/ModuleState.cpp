@@ -4,11 +4,11 @@
 #include "FormatSettings.h"
 #include "GlobalLibrary.h"
 #include "HostPlatform.h"
+#include "KeyRouter.h"
 #include "ModuleApplication.h"
 #include "ModuleError.h"
 #include "OracleDriver.h"
 #include "PesquisaGlobal.h"
-#include "PopupMenus.h"
 #include "QtTexts.h"
 
 #include <QApplication>
@@ -63,7 +63,7 @@ struct LifetimeObjects
 {
     Undo hostLoopCalls{&HostPlatform::unguardHostLoopCalls}; // the last to go: the host's loop is ours no more
     std::unique_ptr<QApplication> ownApplication;            // only when the host had none
-    Undo keyRouter{&PopupMenus::removeKeyRouter};            // installed by the first screen
+    Undo keyRouter{&KeyRouter::remove};            // installed by the first screen
     std::optional<Published<TGlobal_Library>> library;       // closes the shared connection as it goes
     std::optional<Published<TF_PesquisaGlobal7>> search7;
     std::optional<Published<TF_PesquisaGlobalXE>> searchXE;

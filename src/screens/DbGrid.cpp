@@ -3,7 +3,7 @@
 #include <QHeaderView>
 
 DbGrid::DbGrid(QWidget *parent)
-    : DataTableView(parent)
+    : BoundTableView(parent)
 {
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (tableModel())

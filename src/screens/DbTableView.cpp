@@ -1,7 +1,7 @@
 #include "DbTableView.h"
 
 DbTableView::DbTableView(QWidget *parent)
-    : DataTableView(parent)
+    : BoundTableView(parent)
 {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
 }

@@ -2,7 +2,7 @@
 
 #include "DbGrid.h"
 #include "DbQuery.h"
-#include "PopupMenus.h"
+#include "KeyRouter.h"
 #include "ScreenSupport.h"
 #include "ToolBarSeparator.h"
 
@@ -18,7 +18,7 @@
 TCF_Global_FormXE::TCF_Global_FormXE(QWidget *parent)
     : QDialog(parent)
 {
-    PopupMenus::installKeyRouter();
+    KeyRouter::install();
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     resize(615, 335);

@@ -5,6 +5,7 @@
 #include "DbError.h"
 #include "DbGrid.h"
 #include "DbQuery.h"
+#include "KeyRouter.h"
 #include "PopupMenus.h"
 #include "ScreenSupport.h"
 #include "SearchStatement.h"
@@ -29,7 +30,7 @@ TF_PesquisaGlobalXE::TF_PesquisaGlobalXE(DbConnection &connection, QWidget *pare
     : QDialog(parent)
     , m_connection(connection)
 {
-    PopupMenus::installKeyRouter();
+    KeyRouter::install();
     setObjectName(QStringLiteral("F_PesquisaGlobalXE"));
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(506, 360);

@@ -1,12 +1,7 @@
 #include "PopupMenus.h"
 
-#include "GlobalForm.h"
-
 #include <QAction>
-#include <QApplication>
-#include <QKeyEvent>
 #include <QMenu>
-#include <QPointer>
 
 namespace PopupMenus {
 
@@ -14,66 +9,6 @@ namespace {
 
 const char *kMenuProperty = "neogridPopupMenu";
 const char *kItemProperty = "neogridMenuItem";
-
-QAction *matchingItem(QMenu *menu, const QKeySequence &key)
-{
-    for (QAction *action : menu->actions()) {
-        if (action->menu()) {
-            if (QAction *inner = matchingItem(action->menu(), key))
-                return inner;
-        } else if (!action->isSeparator() && action->isVisible() && action->isEnabled() && !action->shortcut().isEmpty()
-                   && action->shortcut() == key) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
-// The key as shortcuts name it: the keypad's Enter is Enter.
-QKeyCombination shortcutKey(const QKeyEvent &key)
-{
-    if (key.key() == Qt::Key_Enter)
-        return QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key_Return);
-    return key.keyCombination();
-}
-
-class KeyRouter : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto *target = qobject_cast<QWidget *>(watched);
-        if (!target)
-            return false;
-        // Keys go to the focused control first and travel on to its parents
-        // when it ignores them: look at each key once, where it starts.
-        QWidget *focus = QApplication::focusWidget();
-        if (focus ? target != focus : !target->isWindow())
-            return false;
-        auto *key = static_cast<QKeyEvent *>(event);
-        QWidget *start = target;
-        const QKeySequence sequence(shortcutKey(*key));
-        for (QWidget *w = start; w; w = w->parentWidget()) {
-            if (QMenu *menu = menuOf(w)) {
-                if (QAction *item = matchingItem(menu, sequence)) {
-                    item->trigger();
-                    return true;
-                }
-            }
-            if (w->isWindow())
-                break;
-        }
-        if (auto *form = qobject_cast<TCF_Global_FormXE *>(target->window()))
-            return form->previewKey(start, key);
-        return false;
-    }
-
-};
 
 } // namespace
 
@@ -109,23 +44,18 @@ bool isMenuItem(const QObject *object)
     return object->property(kItemProperty).toBool();
 }
 
-namespace {
-
-QPointer<KeyRouter> g_router;
-
-} // namespace
-
-void installKeyRouter()
+QAction *itemFor(QMenu *menu, const QKeySequence &key)
 {
-    if (!g_router && qApp) {
-        g_router = new KeyRouter(qApp);
-        qApp->installEventFilter(g_router);
+    for (QAction *action : menu->actions()) {
+        if (action->menu()) {
+            if (QAction *inner = itemFor(action->menu(), key))
+                return inner;
+        } else if (!action->isSeparator() && action->isVisible() && action->isEnabled() && !action->shortcut().isEmpty()
+                   && action->shortcut() == key) {
+            return action;
+        }
     }
-}
-
-void removeKeyRouter()
-{
-    delete g_router.data(); // its code leaves with the module: the host's application must not keep it
+    return nullptr;
 }
 
 } // namespace PopupMenus

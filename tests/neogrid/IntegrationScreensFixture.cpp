@@ -48,7 +48,7 @@ QStringList layoutFaults(QWidget *window)
             QHeaderView *header = grid->horizontalHeader();
             // What the columns need at least (titles, and whole values where they are
             // kept whole): a font too large for the window may leave no room.
-            auto *fitted = qobject_cast<DataTableView *>(grid);
+            auto *fitted = qobject_cast<BoundTableView *>(grid);
             int least = 0;
             for (int c = 0; c < header->count(); ++c) {
                 const int values = fitted && fitted->showsWholeValues(c) ? static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(c) : 0;
@@ -56,7 +56,7 @@ QStringList layoutFaults(QWidget *window)
             }
             if (header->length() > grid->viewport()->width() && least <= grid->viewport()->width())
                 faults << QStringLiteral("%1: the columns do not fit (%2 > %3)").arg(name(w)).arg(header->length()).arg(grid->viewport()->width());
-            auto *dataGrid = qobject_cast<DataTableView *>(grid);
+            auto *dataGrid = qobject_cast<BoundTableView *>(grid);
             for (int c = 0; c < header->count(); ++c) {
                 const bool wholeValues = dataGrid ? dataGrid->showsWholeValues(c) : header->sectionResizeMode(c) != QHeaderView::Stretch;
                 if (header->sectionSizeHint(c) > header->sectionSize(c)

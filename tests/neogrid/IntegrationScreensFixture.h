@@ -5,7 +5,7 @@
 // the search dialog, the message boxes and the folder picker.
 
 #include "ConsoleLauncher.h"
-#include "DataTableView.h"
+#include "BoundTableView.h"
 #include "DatabaseTestCase.h"
 #include "DateEditor.h"
 #include "DbCheckBox.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DataTableView.h"
+#include "BoundTableView.h"
 
 // The standard data grid: the kind that Enter navigation and the read-only
 // lock of the detail screens recognise. Its selected index is the current column.
-class DbGrid : public DataTableView
+class DbGrid : public BoundTableView
 {
     Q_OBJECT
 public:

@@ -12,7 +12,8 @@ class QWidget;
 // Pop-up menus with shortcuts. A menu attached to a control is its context
 // menu, and its items' shortcuts act while the focus is on that control or
 // inside it; a shortcut of the focused control's menu wins over its
-// parents', and a key taken by a shortcut goes no further.
+// parents', and a key taken by a shortcut goes no further (KeyRouter
+// dispatches them).
 namespace PopupMenus {
 
 /// A menu item with a caption ("-" makes a separator), a shortcut and an optional click action.
@@ -26,10 +27,7 @@ QMenu *menuOf(const QWidget *widget);
 /// True for the menu items made by addItem.
 bool isMenuItem(const QObject *object);
 
-/// Routes keys of the whole application: pop-up menu shortcuts first, then
-/// the key preview of the form that holds the focus. Installed once.
-void installKeyRouter();
-/// Removes the key router again (the module is leaving a host's application).
-void removeKeyRouter();
+/// The enabled, visible item of `menu` (or of its submenus) whose shortcut is `key`, or null.
+QAction *itemFor(QMenu *menu, const QKeySequence &key);
 
 } // namespace PopupMenus

@@ -1,4 +1,4 @@
-#include "DataTableView.h"
+#include "BoundTableView.h"
 
 #include "DataSource.h"
 #include "DbQuery.h"
@@ -29,7 +29,7 @@ protected:
 
 } // namespace
 
-DataTableView::DataTableView(QWidget *parent)
+BoundTableView::BoundTableView(QWidget *parent)
     : QTableView(parent)
 {
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -37,7 +37,7 @@ DataTableView::DataTableView(QWidget *parent)
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
 }
 
-void DataTableView::bind(DataSource *source, const QVector<DbTableModel::Column> &columns)
+void BoundTableView::bind(DataSource *source, const QVector<DbTableModel::Column> &columns)
 {
     m_model = new DbTableModel(source, this);
     m_model->setColumns(columns);
@@ -48,12 +48,12 @@ void DataTableView::bind(DataSource *source, const QVector<DbTableModel::Column>
         if (columns.at(i).width > 0)
             setColumnWidth(i, columns.at(i).width);
     }
-    connect(source, &DataSource::dataChanged, this, &DataTableView::followDataSet);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &DataTableView::followDataSet);
+    connect(source, &DataSource::dataChanged, this, &BoundTableView::followDataSet);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &BoundTableView::followDataSet);
     followDataSet();
 }
 
-void DataTableView::fitColumns(int stretchColumn, const QList<int> &freeTextColumns)
+void BoundTableView::fitColumns(int stretchColumn, const QList<int> &freeTextColumns)
 {
     m_stretchColumn = stretchColumn;
     m_freeTextColumns = freeTextColumns;
@@ -63,12 +63,12 @@ void DataTableView::fitColumns(int stretchColumn, const QList<int> &freeTextColu
             setItemDelegateForColumn(column, new MiddleElideDelegate(this));
     }
     horizontalHeader()->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &DataTableView::widenToContents);
-    connect(m_model, &QAbstractItemModel::dataChanged, this, &DataTableView::widenToContents);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &BoundTableView::widenToContents);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &BoundTableView::widenToContents);
     widenToContents();
 }
 
-void DataTableView::fitColumnsToValues()
+void BoundTableView::fitColumnsToValues()
 {
     m_fitsToValues = true;
     if (!m_model)
@@ -81,7 +81,7 @@ void DataTableView::fitColumnsToValues()
     horizontalHeader()->setStretchLastSection(true);
 }
 
-void DataTableView::widenToContents()
+void BoundTableView::widenToContents()
 {
     if (m_stretchColumn < 0 || !m_model)
         return;
@@ -123,7 +123,7 @@ void DataTableView::widenToContents()
     }
 }
 
-void DataTableView::resizeEvent(QResizeEvent *event)
+void BoundTableView::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
     if (m_stretchColumn >= 0)
@@ -132,12 +132,12 @@ void DataTableView::resizeEvent(QResizeEvent *event)
         fitColumnsToValues();
 }
 
-bool DataTableView::showsWholeValues(int column) const
+bool BoundTableView::showsWholeValues(int column) const
 {
     return m_stretchColumn >= 0 && column != m_stretchColumn && !m_freeTextColumns.contains(column);
 }
 
-void DataTableView::followDataSet()
+void BoundTableView::followDataSet()
 {
     DbQuery *ds = m_model ? m_model->dataSet() : nullptr;
     if (!ds || ds->recNo() < 0 || m_following)
@@ -148,7 +148,7 @@ void DataTableView::followDataSet()
     m_following = false;
 }
 
-void DataTableView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+void BoundTableView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
     DbQuery *ds = m_model ? m_model->dataSet() : nullptr;

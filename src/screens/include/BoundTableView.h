@@ -6,11 +6,11 @@
 
 // A table view over a data source that keeps the dataset's current row and
 // the view's current row in step.
-class DataTableView : public QTableView
+class BoundTableView : public QTableView
 {
     Q_OBJECT
 public:
-    explicit DataTableView(QWidget *parent = nullptr);
+    explicit BoundTableView(QWidget *parent = nullptr);
 
     /// Shows `source` with `columns` (every field when empty).
     void bind(DataSource *source, const QVector<DbTableModel::Column> &columns = {});
