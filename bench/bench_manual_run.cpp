@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
 
     FormatSettings::setGlobal(FormatSettings::fromLocale(QLocale::system()));
     try {
-        TGlobal_Library session;
+        TGlobal_Library session(DeploymentSettings::fromEnvironment());
         DbConnection &connection = session.DBXConnection();
         connection.setDatabaseName(parser.value("db"));
         connection.setUserName(parser.value("user"));

@@ -26,6 +26,7 @@
 
 #include "CompanyCode.h"
 #include "DbConnection.h"
+#include "DeploymentSettings.h"
 #include "EventLog.h"
 #include "FormatSettings.h"
 #include "GlobalLibrary.h"
@@ -215,6 +216,8 @@ int main(int argc, char *argv[])
     // other write error, instead of ending the whole run without a word.
     Terminal::reportFileSizeLimitAsWriteError();
     Terminal::reportClosedOutputAsWriteError();
+    // The installation's settings, once: the driver, the waits' limits.
+    const DeploymentSettings settings = DeploymentSettings::fromEnvironment();
     QCommandLineParser parser;
     const QList<QCommandLineOption> options{
         {QStringLiteral("db"), QStringLiteral("Banco de dados (no QPSQL também uma URI postgresql://)."), QStringLiteral("NOME")},
@@ -257,7 +260,7 @@ int main(int argc, char *argv[])
     }
     if (!parser.isSet(QStringLiteral("db")) || !parser.isSet(QStringLiteral("user")))
         return usageError(QStringLiteral("--db e --user são obrigatórios"));
-    const QString addressProblem = DbConnection::databaseNameProblem(TGlobal_Library::driverName(), parser.value(QStringLiteral("db")));
+    const QString addressProblem = DbConnection::databaseNameProblem(settings.driver, parser.value(QStringLiteral("db")));
     if (!addressProblem.isEmpty())
         return usageError(QStringLiteral("--db: %1").arg(addressProblem));
 
@@ -354,7 +357,7 @@ int main(int argc, char *argv[])
         return finish(StopSignals::exitStatus());
     };
     try {
-        TGlobal_Library session;
+        TGlobal_Library session(settings);
         DbConnection &connection = session.DBXConnection();
         connection.setDatabaseName(parser.value(QStringLiteral("db")));
         connection.setUserName(parser.value(QStringLiteral("user")));

@@ -40,8 +40,6 @@ QString nextConnectionName()
 DbConnection::DbConnection(QObject *parent)
     : QObject(parent)
     , m_connectionName(nextConnectionName())
-    // NEOGRID_PG_READER=qt reads long results through QSqlQuery, to compare the two readers.
-    , m_streamsThroughClient(qEnvironmentVariable("NEOGRID_PG_READER") != QLatin1String("qt"))
 {
 }
 
@@ -86,6 +84,7 @@ void DbConnection::copyParametersFrom(const DbConnection &other)
     m_params = other.m_params;
     m_connectTimeout = other.m_connectTimeout;
     m_waitLimits = other.m_waitLimits;
+    m_streamsThroughClient = other.m_streamsThroughClient;
 }
 
 void DbConnection::setBeforeConnect(std::function<void(DbConnection &)> hook)

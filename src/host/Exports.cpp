@@ -111,7 +111,7 @@ NEOGRID_EXPORT void NEOGRID_CALL Ex_F_IntegracaoNeoGridReridedi(int32_t hostWind
     exportCall("Ex_F_IntegracaoNeoGridReridedi", ModuleState::StartUp::IfNeeded, FailureShown::InBox, [hostWindow, modal] {
         HostPlatform::noteHostWindow(hostWindow);
         const bool ownLoop = HostPlatform::modelessConsoleNeedsOwnLoop(ModuleState::ownsApplication());
-        ConsoleLauncher::show(Global_Library->DBXConnection(), modal != 0, !ownLoop);
+        ConsoleLauncher::show(Global_Library->DBXConnection(), Global_Library->settings(), modal != 0, !ownLoop);
     });
 }
 

@@ -121,7 +121,7 @@ void startUp()
         // driver's words) in the users' language; freed with the application.
         QtTexts::install(HostPlatform::qtTranslationsFolder());
     }
-    objects.library.emplace(Global_Library, new TGlobal_Library);
+    objects.library.emplace(Global_Library, new TGlobal_Library(DeploymentSettings::fromEnvironment()));
     // The search dialogs, hidden, on the shared connection: the older one first.
     // A host whose Qt application has no widgets gets none: creating a widget
     // there would abort the host's process.

@@ -46,11 +46,11 @@ void setLocalClock(LocalClock clock)
     localClock() = std::move(clock);
 }
 
-void show(DbConnection &connection, bool modal, bool hostRunsEventLoop)
+void show(DbConnection &connection, const DeploymentSettings &settings, bool modal, bool hostRunsEventLoop)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         throw ModuleError(QStringLiteral("A aplicação Qt do sistema não tem suporte a janelas: o console não pode ser exibido."));
-    auto console = std::make_unique<TF_IntegracaoNeoGridReridedi>(connection);
+    auto console = std::make_unique<TF_IntegracaoNeoGridReridedi>(connection, settings);
     const QDateTime server = DataServidor(connection);
     const QDateTime local = localTime(server);
     if (modal) {

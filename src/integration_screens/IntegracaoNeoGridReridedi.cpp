@@ -15,8 +15,10 @@
 
 TF_IntegracaoNeoGridReridedi *F_IntegracaoNeoGridReridedi = nullptr;
 
-TF_IntegracaoNeoGridReridedi::TF_IntegracaoNeoGridReridedi(DbConnection &connection, QWidget *parent)
+TF_IntegracaoNeoGridReridedi::TF_IntegracaoNeoGridReridedi(DbConnection &connection, const DeploymentSettings &settings,
+                                                           QWidget *parent)
     : TCF_EntryGridXE(connection, parent)
+    , m_settings(settings)
 {
     setObjectName(QStringLiteral("F_IntegracaoNeoGridReridedi"));
     setWindowTitle(QStringLiteral("Console Integração NeoGrid - Reridedi"));

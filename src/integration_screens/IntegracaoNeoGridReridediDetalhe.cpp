@@ -232,7 +232,7 @@ TF_IntegracaoNeoGridReridediDetalhe::TF_IntegracaoNeoGridReridediDetalhe(TF_Inte
     bAdicionaIntegracao = new SpeedButton(QStringLiteral("bAdicionaIntegração"), QString(), QStringLiteral("Nova Exportação"), true, this);
     glyphOnly(bAdicionaIntegracao, style()->standardIcon(QStyle::SP_MediaPlay), 25); // a run, not a row to add
     bAdicionaIntegracao->setFixedSize(28, 25);
-    bAdicionaIntegracao->setVisible(manualRunShown());
+    bAdicionaIntegracao->setVisible(m_console.settings().manualRun); // the installation runs by hand
     TabSheet2 = gridWithButtons(cxGridDBTableView1, {bAdicionaIntegracao}, PageControl1);
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Histórico"));
@@ -265,11 +265,6 @@ TF_IntegracaoNeoGridReridediDetalhe::~TF_IntegracaoNeoGridReridediDetalhe()
 {
     if (F_IntegracaoNeoGridReridediDetalhe == this)
         F_IntegracaoNeoGridReridediDetalhe = nullptr;
-}
-
-bool TF_IntegracaoNeoGridReridediDetalhe::manualRunShown()
-{
-    return qEnvironmentVariable("NEOGRID_MANUAL_RUN") == QLatin1String("1");
 }
 
 DbQuery &TF_IntegracaoNeoGridReridediDetalhe::companyRow() const

@@ -1,5 +1,6 @@
 #include "CompanyFiles.h"
 
+#include "CompanyRunLock.h"
 #include "DbConnection.h"
 #include "ExportFile.h"
 #include "GlobalLibrary.h"
@@ -15,10 +16,58 @@
 #include <mutex>
 #include <thread>
 
-FilesWrittenWhenTaken::FilesWrittenWhenTaken(SellOutRunSteps &steps, const QVector<SellOutRunSteps::SelectedCompany> &companies,
-                                             QDate from, QDate to)
-    : m_steps(steps)
-    , m_companies(companies)
+CompanyFiles::CompanyFiles(DbConnection &connection, const QVector<SellOutRunSteps::SelectedCompany> &companies)
+    : m_companies(companies)
+    , m_connection(connection)
+    , m_locks(size_t(companies.size()))
+    , m_refusals(size_t(companies.size()))
+{
+}
+
+CompanyFiles::~CompanyFiles() = default;
+
+void CompanyFiles::lock(int company)
+{
+    std::optional<QString> &refusal = m_refusals[size_t(company)];
+    if (refusal)
+        return;
+    const SellOutRunSteps::SelectedCompany &selected = m_companies.at(company);
+    refusal = selected.codeProblem;
+    if (!refusal->isEmpty())
+        return;
+    try {
+        m_locks[size_t(company)] = std::make_unique<CompanyRunLock>(m_connection, selected.code);
+    } catch (const ModuleError &e) {
+        refusal = e.message();
+    }
+}
+
+void CompanyFiles::lockAll()
+{
+    for (int c = 0; c < m_companies.size(); ++c)
+        lock(c);
+}
+
+QString CompanyFiles::refusal(int company)
+{
+    lock(company);
+    return *m_refusals[size_t(company)];
+}
+
+CompanyRunLock &CompanyFiles::runLock(int company)
+{
+    return *m_locks[size_t(company)];
+}
+
+void CompanyFiles::releaseRunLock(int company)
+{
+    m_locks[size_t(company)].reset();
+}
+
+FilesWrittenWhenTaken::FilesWrittenWhenTaken(DbConnection &connection, SellOutRunSteps &steps,
+                                             const QVector<SellOutRunSteps::SelectedCompany> &companies, QDate from, QDate to)
+    : CompanyFiles(connection, companies)
+    , m_steps(steps)
     , m_from(from)
     , m_to(to)
 {
@@ -63,12 +112,13 @@ struct FilesWrittenByWorkers::Shared
     int lookAhead = 1;
     // One task per file, companies in order, each company's files in the layouts' order.
     std::vector<std::vector<FileResult>> results;
-    // A company refused before the run or released by the committer begins no other file.
-    std::vector<std::atomic<bool>> closed;
+    // A company refused before the run or released by the committer
+    // (guarded by the mutex): it begins no other file, and a file of it that
+    // ends meanwhile is discarded.
+    std::vector<bool> closed;
     // The first of a company's files that failed (Count: none): the ones
     // after it are not written, the ones before it are, as with one job.
     std::vector<std::atomic<int>> failedFrom;
-    std::vector<bool> released; // guarded by the mutex: a file that ends after its company's release is discarded
     std::atomic<int> next{0};
     std::atomic<int> committing{0}; // the first company not yet released by the committer
     std::atomic<bool> quit{false};
@@ -78,7 +128,7 @@ struct FilesWrittenByWorkers::Shared
     int alive = 0;
     std::atomic<int> opened{0};
     QString refusal;
-    // Guards `done` and `file` of every result, and `released`.
+    // Guards `done` and `file` of every result, and `closed`.
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::thread> workers;
@@ -92,7 +142,6 @@ struct FilesWrittenByWorkers::Shared
         , results(size_t(companies.size()))
         , closed(size_t(companies.size()))
         , failedFrom(size_t(companies.size()))
-        , released(size_t(companies.size()))
         , tasks(int(companies.size()) * SellOutFiles::Count)
     {
         prototype.copyParametersFrom(connection);
@@ -119,13 +168,14 @@ struct FilesWrittenByWorkers::Shared
 };
 
 FilesWrittenByWorkers::FilesWrittenByWorkers(DbConnection &shared, SellOutRunSteps &sharedSteps, int jobs,
-                                             const QVector<SellOutRunSteps::SelectedCompany> &companies, QDate from, QDate to,
-                                             const std::vector<bool> &skipped)
-    : m_shared(std::make_unique<Shared>(shared, companies, from, to, jobs))
+                                             const QVector<SellOutRunSteps::SelectedCompany> &companies, QDate from, QDate to)
+    : CompanyFiles(shared, companies)
+    , m_shared(std::make_unique<Shared>(shared, companies, from, to, jobs))
     , m_sharedSteps(sharedSteps)
 {
-    for (size_t c = 0; c < skipped.size() && c < m_shared->closed.size(); ++c)
-        m_shared->closed[c] = skipped[c];
+    lockAll();
+    for (int c = 0; c < companies.size(); ++c)
+        m_shared->closed[size_t(c)] = !refusal(c).isEmpty();
     try {
         for (int i = 0; i < std::min(jobs, std::max(1, m_shared->tasks)); ++i) {
             {
@@ -185,11 +235,16 @@ void FilesWrittenByWorkers::work()
         const int c = task / SellOutFiles::Count;
         const int k = task % SellOutFiles::Count;
         run.waitForTurn(c);
+        bool closed = false;
+        {
+            const std::lock_guard<std::mutex> lock(run.mutex);
+            closed = run.closed[size_t(c)];
+        }
         FileResult result;
         if (RunStop::requested()) {
             result.error = RunStop::message();
             result.notStarted = true;
-        } else if (!run.closed[size_t(c)] && !run.quit && k < run.failedFrom[size_t(c)]) {
+        } else if (!closed && !run.quit && k < run.failedFrom[size_t(c)]) {
             // Whatever a file throws fails its company, never the process.
             try {
                 if (!steps)
@@ -205,7 +260,7 @@ void FilesWrittenByWorkers::work()
             const std::lock_guard<std::mutex> lock(run.mutex);
             FileResult &slot = run.results[size_t(c)][size_t(k)];
             // The file of a company released meanwhile is discarded here, on its own thread.
-            if (!result.file || !run.released[size_t(c)]) {
+            if (!result.file || !run.closed[size_t(c)]) {
                 if (result.file)
                     result.file->moveToThread(run.committer);
                 slot = std::move(result);
@@ -280,10 +335,9 @@ std::unique_ptr<ExportFile> FilesWrittenByWorkers::take(int company, int index)
 
 void FilesWrittenByWorkers::release(int company)
 {
-    m_shared->closed[size_t(company)] = true;
     {
         const std::lock_guard<std::mutex> lock(m_shared->mutex);
-        m_shared->released[size_t(company)] = true;
+        m_shared->closed[size_t(company)] = true;
     }
     waitForCompany(company);
     {

@@ -13,7 +13,13 @@
 
 #include <algorithm>
 #include <map>
-#include <optional>
+
+// What the committer keeps across the run's companies.
+struct TF_IntegracaoNeoGridDataModule::Committed
+{
+    RunFiles files; // every path committed so far, and its company
+    std::map<QString, std::unique_ptr<FolderPrefixLock>> folderLocks; // by FolderPrefixLock::key
+};
 
 namespace {
 
@@ -44,44 +50,20 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
     // Read the companies first: the writers need the connection for themselves.
     const QVector<SellOutRunSteps::SelectedCompany> companies = m_steps->selectCompanies(codigo_empresa, data_final);
 
-    // Each company's run lock, held by the shared connection until its history
-    // row is written: a company another run holds writes nothing. Workers
-    // write ahead of the commits, so with them every lock is taken first.
-    std::vector<std::unique_ptr<CompanyRunLock>> runLocks(size_t(companies.size()));
-    QStringList refusals;
-    for (int c = 0; c < companies.size(); ++c)
-        refusals << companies.at(c).codeProblem;
-    auto lock = [&](int c) {
-        if (!refusals.at(c).isEmpty())
-            return;
-        try {
-            runLocks[size_t(c)] = std::make_unique<CompanyRunLock>(m_connection, companies.at(c).code);
-        } catch (const ModuleError &e) {
-            refusals[c] = e.message();
-        }
-    };
+    // Each company's run lock is held by the shared connection until its
+    // history row is written: a company another run holds writes nothing.
     std::unique_ptr<CompanyFiles> files;
     FilesWrittenByWorkers *workers = nullptr;
     m_jobsNote.clear();
     if (m_jobs > 1) {
-        std::vector<bool> refused;
-        for (int c = 0; c < companies.size(); ++c) {
-            lock(c);
-            refused.push_back(!refusals.at(c).isEmpty());
-        }
-        workers = new FilesWrittenByWorkers(m_connection, *m_steps, m_jobs, companies, data_inicial, data_final, refused);
+        workers = new FilesWrittenByWorkers(m_connection, *m_steps, m_jobs, companies, data_inicial, data_final);
         files.reset(workers);
     } else {
-        files = std::make_unique<FilesWrittenWhenTaken>(*m_steps, companies, data_inicial, data_final);
+        files = std::make_unique<FilesWrittenWhenTaken>(m_connection, *m_steps, companies, data_inicial, data_final);
     }
 
     QVector<CompanyOutcome> outcomes;
-    RunFiles written;
-    // Each folder prefix's lock, held from the first company that writes it
-    // to the end of the run: a later company of the run that reaches the
-    // same folder another way meets its own run's files (RunFiles), and no
-    // other run writes them meanwhile.
-    std::map<QString, std::unique_ptr<FolderPrefixLock>> folderLocks;
+    Committed committed;
     for (int c = 0; c < companies.size(); ++c) {
         const SellOutRunSteps::SelectedCompany &company = companies.at(c);
         // After a stop, a company none of whose files began does not start.
@@ -97,45 +79,22 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
         outcome.folder = company.folder;
         if (m_observer)
             m_observer->companyStarted(outcome.codigoEmpresa, outcome.folder);
-        if (m_jobs == 1)
-            lock(c);
         try {
-            if (!refusals.at(c).isEmpty())
-                throw ModuleError(refusals.at(c));
-            SellOutRunSteps::requireFolder(company.folder);
-            written.requireUnwritten(SellOutRunSteps::filePaths(company), company.code);
-            // Another run writing the same names into the folder (another
-            // process, another machine): nothing of this company is committed.
-            const QString folderLock = FolderPrefixLock::key(company.folder, company.fileNames.at(0));
-            if (folderLocks.find(folderLock) == folderLocks.end()) {
-                auto taken = std::make_unique<FolderPrefixLock>(company.folder, company.fileNames.at(0));
-                if (!taken->takeOverNote().isEmpty())
-                    outcome.warnings << taken->takeOverNote();
-                folderLocks.emplace(folderLock, std::move(taken));
-            }
-            for (int k = 0; k < SellOutFiles::Count; ++k) {
-                const std::unique_ptr<ExportFile> file = files->take(c, k);
-                // After a stop nothing more is committed; and the company must still be this run's.
-                RunStop::throwIfRequested();
-                runLocks[size_t(c)]->confirm(outcome.files.isEmpty() ? CompanyRunLock::Written::Nothing
-                                                                     : CompanyRunLock::Written::Some);
-                file->commit();
-                outcome.files << file->path();
-            }
+            commitCompany(c, *files, committed, outcome);
         } catch (const std::exception &e) {
             // Whatever a file throws fails its company, never the run (with workers as without).
             outcome.message = QStringLiteral("Erro: ") + SellOutRunSteps::singleLine(RunStop::failureText(e));
             m_interrupted = m_interrupted || RunStop::requested();
         }
         files->release(c);
-        written.add(outcome.files, outcome.codigoEmpresa);
+        committed.files.add(outcome.files, outcome.codigoEmpresa);
         // The history row is a record of the run, not part of it: its failure
         // leaves the outcome as it is, but is kept for callers that must make
         // it visible. A code that is no company code has no row to be recorded in.
         if (company.codeProblem.isEmpty())
             outcome.historyError = m_steps->recordHistory(company.code, outcome.folder, data_inicial, data_final, Automatico,
                                                           outcome.message);
-        runLocks[size_t(c)].reset();
+        files->releaseRunLock(c);
         if (m_observer)
             m_observer->companyFinished(outcome);
         outcomes.append(outcome);
@@ -149,6 +108,37 @@ QVector<CompanyOutcome> TF_IntegracaoNeoGridDataModule::gerar_arquivos(int codig
                                                              : QString());
     }
     return outcomes;
+}
+
+void TF_IntegracaoNeoGridDataModule::commitCompany(int c, CompanyFiles &files, Committed &committed, CompanyOutcome &outcome)
+{
+    const SellOutRunSteps::SelectedCompany &company = files.company(c);
+    const QString refusal = files.refusal(c);
+    if (!refusal.isEmpty())
+        throw ModuleError(refusal);
+    SellOutRunSteps::requireFolder(company.folder);
+    committed.files.requireUnwritten(SellOutRunSteps::filePaths(company), company.code);
+    // Another run writing the same names into the folder (another process,
+    // another machine): nothing of this company is committed. Each folder
+    // prefix's lock is held from the first company that writes it to the end
+    // of the run: a later company of the run that reaches the same folder
+    // another way meets its own run's files (RunFiles), and no other run
+    // writes them meanwhile.
+    const QString folderLock = FolderPrefixLock::key(company.folder, company.fileNames.at(0));
+    if (committed.folderLocks.find(folderLock) == committed.folderLocks.end()) {
+        auto taken = std::make_unique<FolderPrefixLock>(company.folder, company.fileNames.at(0));
+        if (!taken->takeOverNote().isEmpty())
+            outcome.warnings << taken->takeOverNote();
+        committed.folderLocks.emplace(folderLock, std::move(taken));
+    }
+    for (int k = 0; k < SellOutFiles::Count; ++k) {
+        const std::unique_ptr<ExportFile> file = files.take(c, k);
+        // After a stop nothing more is committed; and the company must still be this run's.
+        RunStop::throwIfRequested();
+        files.runLock(c).confirm(outcome.files.isEmpty() ? CompanyRunLock::Written::Nothing : CompanyRunLock::Written::Some);
+        file->commit();
+        outcome.files << file->path();
+    }
 }
 
 void TF_IntegracaoNeoGridDataModule::showClosingMessage(const QVector<CompanyOutcome> &outcomes, Notices &notices)

@@ -5,11 +5,12 @@
 #include "DbConnection.h"
 #include "DbError.h"
 #include "DbQuery.h"
+#include "DriverKind.h"
 #include "FormatSettings.h"
 #include "HostObjects.h"
+#include "ModuleError.h"
 #include "NotificationLog.h"
 #include "RoleSecretStore.h"
-#include "DriverKind.h"
 #include "SqlDialect.h"
 
 #include <QDateTime>
@@ -24,21 +25,24 @@ constexpr const char *kDefaultCompany = "DEFAULT COMPANY";
 
 } // namespace
 
-TGlobal_Library::TGlobal_Library(QObject *parent)
+TGlobal_Library::TGlobal_Library(const DeploymentSettings &settings, QObject *parent)
     : QObject(parent)
+    , m_settings(settings)
     , m_dbx(new DbConnection(this))
     , m_threads(new DbConnection(this))
 {
-    const QString driver = driverName();
-    m_dbx->setDriverName(driver);
-    m_dbx->setBeforeConnect([](DbConnection &connection) {
-        connection.setConnectTimeout(connectTimeout());
-        connection.setWaitLimits(waitLimits());
+    m_dbx->setDriverName(m_settings.driver);
+    m_dbx->setStreamsThroughClient(m_settings.streamsThroughClient);
+    m_dbx->setBeforeConnect([this](DbConnection &connection) {
+        if (!m_settings.problem.isEmpty())
+            throw ModuleError(m_settings.problem);
+        connection.setConnectTimeout(m_settings.connectTimeout);
+        connection.setWaitLimits(m_settings.waitLimits);
     });
     m_dbx->setAfterConnect(&TGlobal_Library::DBXConnectionAfterConnect);
     // The second connection stays closed; were it opened, it would take the
     // shared connection's parameters and run the same session set-up.
-    m_threads->setDriverName(driver);
+    m_threads->setDriverName(m_settings.driver);
     m_threads->setBeforeConnect([this](DbConnection &) { SQLconectionThreadsBeforeConnect(); });
     m_threads->setAfterConnect(&TGlobal_Library::DBXConnectionAfterConnect);
     m_threads->close();
@@ -48,49 +52,6 @@ TGlobal_Library::~TGlobal_Library()
 {
     m_threads->close();
     m_dbx->close();
-}
-
-namespace {
-
-// A setting in seconds: its default when absent, else a whole number in range.
-int secondsSetting(const char *name, int byDefault, int most)
-{
-    const QString text = qEnvironmentVariable(name).trimmed();
-    if (text.isEmpty())
-        return byDefault;
-    bool ok = false;
-    const int seconds = text.toInt(&ok);
-    if (!ok || seconds < 1 || seconds > most)
-        throw ModuleError(QStringLiteral("%1 deve ser um número de segundos de 1 a %2, não '%3'.").arg(QLatin1String(name)).arg(most).arg(text));
-    return seconds;
-}
-
-} // namespace
-
-int TGlobal_Library::connectTimeout()
-{
-    return secondsSetting("NEOGRID_CONNECT_TIMEOUT", 15, 3600);
-}
-
-DbConnection::WaitLimits TGlobal_Library::waitLimits()
-{
-    DbConnection::WaitLimits limits;
-    // A lock another session holds (the ERP saving a company, a maintenance
-    // job): tens of seconds, then a clear error instead of a frozen screen.
-    limits.lockSeconds = secondsSetting("NEOGRID_LOCK_TIMEOUT", 30, 3600);
-    // One statement: the heaviest of the benchmark's 1,000,000-item month
-    // (the sales) takes about 8 s here; ten minutes leave room for a company
-    // ten times larger on a busy server, and end a runaway statement.
-    limits.statementSeconds = secondsSetting("NEOGRID_STATEMENT_TIMEOUT", 600, 86400);
-    // A server or network that stopped answering: noticed within a minute.
-    limits.deadPeerSeconds = secondsSetting("NEOGRID_DEAD_PEER_TIMEOUT", 60, 3600);
-    return limits;
-}
-
-QString TGlobal_Library::driverName()
-{
-    const QString driver = qEnvironmentVariable("NEOGRID_DRIVER");
-    return driver.isEmpty() ? DriverKind::standard().name() : driver;
 }
 
 namespace {

@@ -4,8 +4,8 @@
 // on screen, the settings screen opened from it, and scripted stand-ins for
 // the search dialog, the message boxes and the folder picker.
 
-#include "ConsoleLauncher.h"
 #include "BoundTableView.h"
+#include "ConsoleLauncher.h"
 #include "DatabaseTestCase.h"
 #include "DateEditor.h"
 #include "DbCheckBox.h"
@@ -23,7 +23,6 @@
 #include "PesquisaGlobal.h"
 #include "QtTexts.h"
 #include "ScreenSupport.h"
-#include "ScriptedDisplay.h"
 #include "ScriptedNotices.h"
 #include "SpeedButton.h"
 #include "StatementCatalog.h"
@@ -80,7 +79,7 @@ public:
 protected:
     int showModal() override
     {
-        return showScripted(*this, [this] {
+        return ModalScript::exec(*this, [this] {
             offered.clear();
             for (int row = 0; row < cdsMain->recordCount(); ++row) {
                 cdsMain->moveTo(row);
@@ -152,7 +151,7 @@ protected:
     void consoleOn(int company)
     {
         if (!m_console) {
-            m_console = std::make_unique<TF_IntegracaoNeoGridReridedi>(*m_connection);
+            m_console = std::make_unique<TF_IntegracaoNeoGridReridedi>(*m_connection, DeploymentSettings::fromEnvironment());
             m_console->show();
             QVERIFY(QTest::qWaitForWindowActive(m_console.get()));
         }

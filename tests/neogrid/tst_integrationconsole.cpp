@@ -91,7 +91,7 @@ private slots:
                 console->btnSair->click();
             });
         }
-        ConsoleLauncher::show(*m_connection, modal, true);
+        ConsoleLauncher::show(*m_connection, DeploymentSettings::fromEnvironment(), modal, true);
         if (!modal) {
             QVERIFY(F_IntegracaoNeoGridReridedi && F_IntegracaoNeoGridReridedi->isVisible()); // returned at once, still open
             QPointer<TF_IntegracaoNeoGridReridedi> modeless = F_IntegracaoNeoGridReridedi;
@@ -119,7 +119,7 @@ private slots:
                 QCOMPARE(F_IntegracaoNeoGridReridedi, console);
                 console->close();
             });
-            ConsoleLauncher::show(*m_connection, true, true);
+            ConsoleLauncher::show(*m_connection, DeploymentSettings::fromEnvironment(), true, true);
             QCOMPARE(F_IntegracaoNeoGridReridedi, nullptr);
         }
         QCOMPARE(consoles.size(), 2);

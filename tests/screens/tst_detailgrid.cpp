@@ -8,8 +8,8 @@
 #include "DbGrid.h"
 #include "DbQuery.h"
 #include "DetailGrid.h"
+#include "ModalScript.h"
 #include "ScreenSupport.h"
-#include "ScriptedDisplay.h"
 #include "ScriptedNotices.h"
 #include "SpeedButton.h"
 
@@ -65,7 +65,7 @@ public:
 protected:
     int showModal() override
     {
-        return showScripted(*this, [this] {
+        return ModalScript::exec(*this, [this] {
             if (script)
                 script(*this);
         });

@@ -7,8 +7,8 @@
 #include "DbGrid.h"
 #include "DbQuery.h"
 #include "PesquisaGlobal.h"
+#include "ModalScript.h"
 #include "ScreenSupport.h"
-#include "ScriptedDisplay.h"
 #include "ScriptedNotices.h"
 #include "SpeedButton.h"
 
@@ -55,7 +55,7 @@ protected:
     int showModal() override
     {
         shown = true;
-        return showScripted(*this, [this] {
+        return ModalScript::exec(*this, [this] {
             if (script)
                 script(*this);
         });

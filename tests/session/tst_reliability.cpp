@@ -70,9 +70,11 @@ private slots:
     {
         QTcpServer silent; // the kernel completes the handshake; nobody ever answers
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        auto lib = library(QStringLiteral("postgresql://127.0.0.1:%1/telka").arg(silent.serverPort()));
+        const QString address = QStringLiteral("postgresql://127.0.0.1:%1/telka").arg(silent.serverPort());
         {
+            // The settings hold from the session object's start.
             const EnvOverride limit("NEOGRID_CONNECT_TIMEOUT", "2");
+            auto lib = library(address);
             QElapsedTimer clock;
             clock.start();
             const QString error = errorOf([&] { lib->DBXConnection().open(); });
@@ -80,6 +82,7 @@ private slots:
             QVERIFY2(clock.elapsed() < 30000, "the wait was not bounded");
         }
         const EnvOverride notANumber("NEOGRID_CONNECT_TIMEOUT", "soon");
+        auto lib = library(address);
         QVERIFY(errorOf([&] { lib->DBXConnection().open(); }).contains(QStringLiteral("NEOGRID_CONNECT_TIMEOUT deve ser um número de segundos")));
     }
 

@@ -5,6 +5,7 @@
 #include "DbConnection.h"
 #include "DbError.h"
 #include "DbQuery.h"
+#include "EnvOverride.h"
 #include "ErrorOf.h"
 #include "GlobalLibrary.h"
 
@@ -153,6 +154,30 @@ private slots:
                          && refused.contains(QLatin1String("ORA-01979")),
                      qPrintable(refused)); // the module's sentence, then the database's
             QCOMPARE(sent, QStringList{"<statement withheld>"}); // the later statements did not run
+        }
+    }
+
+    // The installation's settings are read when the session object starts
+    // and reach every session of a run: the shared one and the copies its
+    // workers open (--jobs).
+    void settingsHoldForEverySessionOfTheRun()
+    {
+        auto lib = [&] {
+            const EnvOverride qtReader("NEOGRID_PG_READER", "qt");
+            const EnvOverride lockLimit("NEOGRID_LOCK_TIMEOUT", "7");
+            return library(m_db->uri());
+        }();
+        QCOMPARE(lib->settings().waitLimits.lockSeconds, 7); // the environment changed since: the start's settings hold
+        lib->DBXConnection().open();
+        DbConnection worker; // as a worker copies the shared connection once it is open
+        worker.copyParametersFrom(lib->DBXConnection());
+        for (DbConnection *connection : {&lib->DBXConnection(), &worker}) {
+            DbQuery rows(connection);
+            rows.setUniDirectional(true);
+            rows.setSql({QStringLiteral("select current_setting('lock_timeout') as espera")});
+            rows.open();
+            QVERIFY(!rows.streamsThroughClient());
+            QCOMPARE(rows.field(0).asString(), QStringLiteral("7s"));
         }
     }
 

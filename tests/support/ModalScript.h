@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -40,6 +41,21 @@ template <typename T>
 void whenShownAs(const std::function<void(T *)> &action)
 {
     whenShown([](QWidget *w) { return qobject_cast<T *>(w) != nullptr; }, [action](QWidget *w) { action(qobject_cast<T *>(w)); });
+}
+
+/// Runs `dialog` modally, as a screen's showModal() does, with `script`
+/// acting on it once it is the active modal window; a dialog the script
+/// leaves open is rejected past any close question.
+inline int exec(QDialog &dialog, const std::function<void()> &script)
+{
+    whenShown([&dialog](QWidget *w) { return w == &dialog; },
+              [&dialog, script](QWidget *) {
+                  if (script)
+                      script();
+                  if (dialog.isVisible())
+                      dialog.QDialog::done(QDialog::Rejected);
+              });
+    return dialog.exec();
 }
 
 } // namespace ModalScript

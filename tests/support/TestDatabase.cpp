@@ -99,7 +99,7 @@ TestDatabase::~TestDatabase()
 
 std::unique_ptr<TGlobal_Library> TestDatabase::sessionObject(const QString &uri)
 {
-    auto lib = std::make_unique<TGlobal_Library>();
+    auto lib = std::make_unique<TGlobal_Library>(DeploymentSettings::fromEnvironment());
     DbConnection &c = lib->DBXConnection();
     c.setDatabaseName(uri);
     c.setUserName(requiredEnv("NEOGRID_TEST_USER"));

@@ -416,9 +416,21 @@ static int runHostLoop(Step done, DWORD milliseconds, const char *what)
     return 1;
 }
 
-/* The modeless console's script, one state at a time, on a timer of the
- * host's: it goes on while a modal screen of the module runs its own loop. */
-static int g_stage = 0;
+/* The modeless console's script, one stage at a time, on a timer of the
+ * host's: it goes on while a modal screen of the module runs its own loop.
+ * The stages in the order the script passes them; each waits for what it
+ * is named after, then acts. */
+enum ConsoleStage {
+    CONSOLE_UP,      /* Alt+D asks for the selected company's settings */
+    SETTINGS_OPEN,   /* the supplier's search button, by keyboard */
+    SEARCH_OPEN,     /* the search dialog closed with Esc */
+    SEARCH_CLOSED,   /* "Nova Exportação" by keyboard */
+    PERIOD_OPEN,     /* Alt+G generates today's files */
+    PERIOD_BOXES,    /* its message boxes answered, then the settings closed */
+    SETTINGS_CLOSED, /* the console closed */
+    CONSOLE_CLOSED
+};
+static enum ConsoleStage g_stage = CONSOLE_UP;
 static HWND g_console = NULL;
 static int g_boxesAnswered = 0;
 
@@ -430,16 +442,16 @@ static void CALLBACK consoleScript(HWND window, UINT message, UINT_PTR id, DWORD
     HWND settings = findWindow(kSettingsTitle);
     HWND period = findWindow(kPeriodTitle);
     switch (g_stage) {
-    case 0: /* the console is up: the keyboard asks for the selected company's settings */
+    case CONSOLE_UP: /* the console is up: the keyboard asks for the selected company's settings */
         check(GetWindow(g_console, GW_OWNER) == g_hostWindow, "the modeless console belongs to the host's window");
         check(IsWindowEnabled(g_hostWindow) && IsWindowEnabled(g_otherWindow), "a modeless console leaves the host's windows enabled");
         SetForegroundWindow(g_console);
         typeKey('D', 1);
         printf("     Alt+D typed on the console\n");
         fflush(stdout);
-        g_stage = 1;
+        g_stage = SETTINGS_OPEN;
         break;
-    case 1: /* a modal screen opened from the host's loop */
+    case SETTINGS_OPEN: /* a modal screen opened from the host's loop */
         if (!settings)
             break;
         check(1, "Alt+D on the console opened the company's settings");
@@ -449,18 +461,18 @@ static void CALLBACK consoleScript(HWND window, UINT message, UINT_PTR id, DWORD
         for (int i = 0; i < 6; ++i)
             typeKey(VK_TAB, 0);
         typeKey(VK_SPACE, 0);
-        g_stage = 6;
+        g_stage = SEARCH_OPEN;
         break;
-    case 6: /* the search dialog, over the settings screen: closed with Esc */
+    case SEARCH_OPEN: /* the search dialog, over the settings screen: closed with Esc */
         if (!findWindow(kSearchTitle))
             break;
         check(1, "the supplier's search button opened the search dialog");
         checkModuleLoop(findWindow(kSearchTitle), settings, "the search dialog");
         SetForegroundWindow(findWindow(kSearchTitle));
         typeKey(VK_ESCAPE, 0);
-        g_stage = 7;
+        g_stage = SEARCH_CLOSED;
         break;
-    case 7: /* "Nova Exportação" by keyboard: from the supplier's field Tab to
+    case SEARCH_CLOSED: /* "Nova Exportação" by keyboard: from the supplier's field Tab to
              * the page tabs, Right to the history page, Tab into its grid,
              * Enter on to the button, Space. */
         if (findWindow(kSearchTitle) || !settings)
@@ -472,18 +484,18 @@ static void CALLBACK consoleScript(HWND window, UINT message, UINT_PTR id, DWORD
         typeKey(VK_TAB, 0);
         typeKey(VK_RETURN, 0);
         typeKey(VK_SPACE, 0);
-        g_stage = 4;
+        g_stage = PERIOD_OPEN;
         break;
-    case 4: /* the period dialog: Alt+G generates today's files */
+    case PERIOD_OPEN: /* the period dialog: Alt+G generates today's files */
         if (!period)
             break;
         check(1, "\"Nova Exporta\u00e7\u00e3o\" opened the period dialog");
         checkModuleLoop(period, settings, "the period dialog");
         SetForegroundWindow(period);
         typeKey('G', 1);
-        g_stage = 5;
+        g_stage = PERIOD_BOXES;
         break;
-    case 5: /* its message boxes (the confirmation, then the outcome) answered with Enter */
+    case PERIOD_BOXES: /* its message boxes (the confirmation, then the outcome) answered with Enter */
         if (period) {
             static HWND answered = NULL;
             HWND box = GetForegroundWindow();
@@ -497,17 +509,17 @@ static void CALLBACK consoleScript(HWND window, UINT message, UINT_PTR id, DWORD
         printf("     %d message boxes answered\n", g_boxesAnswered);
         check(g_boxesAnswered == 2, "the manual run asked for confirmation and reported its outcome");
         PostMessageW(settings, WM_CLOSE, 0, 0);
-        g_stage = 2;
+        g_stage = SETTINGS_CLOSED;
         break;
-    case 2:
+    case SETTINGS_CLOSED:
         if (settings)
             break;
         check(IsWindow(g_console) && IsWindowVisible(g_console), "the settings closed, the console still open");
         check(IsWindowEnabled(g_hostWindow) && IsWindowEnabled(g_otherWindow), "the host's windows enabled again once the settings closed");
         PostMessageW(g_console, WM_CLOSE, 0, 0);
-        g_stage = 3;
+        g_stage = CONSOLE_CLOSED;
         break;
-    default:
+    case CONSOLE_CLOSED:
         KillTimer(g_hostWindow, id);
         break;
     }
@@ -515,12 +527,17 @@ static void CALLBACK consoleScript(HWND window, UINT message, UINT_PTR id, DWORD
 
 static int consoleClosed(void)
 {
-    return g_stage == 3 && (!IsWindow(g_console) || !IsWindowVisible(g_console));
+    return g_stage == CONSOLE_CLOSED && (!IsWindow(g_console) || !IsWindowVisible(g_console));
 }
 
 /* The modeless console under a VCL-like loop: the keys a form would take
  * (Tab, an arrow, Esc) and a mnemonic (Alt+D, "&Detalhes") typed on it. */
-static int g_vclStage = 0;
+enum VclStage {
+    VCL_CONSOLE_UP,    /* the keys a form takes, then Alt+D */
+    VCL_SETTINGS_OPEN, /* the ERP quits while the settings screen runs its loop */
+    VCL_QUIT_POSTED
+};
+static enum VclStage g_vclStage = VCL_CONSOLE_UP;
 
 static void CALLBACK vclScript(HWND window, UINT message, UINT_PTR id, DWORD time)
 {
@@ -529,15 +546,15 @@ static void CALLBACK vclScript(HWND window, UINT message, UINT_PTR id, DWORD tim
     (void)time;
     HWND settings = findWindow(kSettingsTitle);
     switch (g_vclStage) {
-    case 0:
+    case VCL_CONSOLE_UP:
         SetForegroundWindow(g_console);
         typeKey(VK_TAB, 0);
         typeKey(VK_DOWN, 0);
         typeKey(VK_ESCAPE, 0);
         typeKey('D', 1);
-        g_vclStage = 1;
+        g_vclStage = VCL_SETTINGS_OPEN;
         break;
-    case 1: /* the ERP closes while the settings screen runs its loop */
+    case VCL_SETTINGS_OPEN: /* the ERP closes while the settings screen runs its loop */
         if (!settings)
             break;
         check(1, "Alt+D on the console opened the company's settings under the VCL-like loop");
@@ -545,9 +562,9 @@ static void CALLBACK vclScript(HWND window, UINT message, UINT_PTR id, DWORD tim
         checkModuleLoop(settings, g_console, "the settings screen under the VCL-like loop");
         g_quitSeen = 0;
         PostQuitMessage(9);
-        g_vclStage = 3;
+        g_vclStage = VCL_QUIT_POSTED;
         break;
-    default:
+    case VCL_QUIT_POSTED:
         KillTimer(g_hostWindow, id);
         break;
     }
@@ -555,7 +572,7 @@ static void CALLBACK vclScript(HWND window, UINT message, UINT_PTR id, DWORD tim
 
 static int vclConsoleClosed(void)
 {
-    return g_vclStage == 3 && g_quitSeen && !findWindow(kSettingsTitle) && (!IsWindow(g_console) || !IsWindowVisible(g_console));
+    return g_vclStage == VCL_QUIT_POSTED && g_quitSeen && !findWindow(kSettingsTitle) && (!IsWindow(g_console) || !IsWindowVisible(g_console));
 }
 
 /* For a timer of the host's waiting for a window of the console's title
@@ -1276,7 +1293,7 @@ int main(void)
             printf("     the modeless call returned in %llu ms\n", took);
             check(g_console != NULL, "the modeless console is shown when the call returns");
             if (g_console) {
-                g_stage = 0;
+                g_stage = CONSOLE_UP;
                 SetTimer(g_hostWindow, 2, 300, consoleScript);
                 runHostLoop(consoleClosed, 60000, "the modeless console driven and closed on the host's loop");
                 KillTimer(g_hostWindow, 2);
@@ -1324,7 +1341,7 @@ int main(void)
             g_console = findWindow(kConsoleTitle);
             check(g_console != NULL, "the modeless console is shown");
             if (g_console) {
-                g_vclStage = 0;
+                g_vclStage = VCL_CONSOLE_UP;
                 SetTimer(g_hostWindow, 4, 300, vclScript);
                 runHostLoop(vclConsoleClosed, 60000, "the modeless console keyed and closed under the VCL-like loop");
                 KillTimer(g_hostWindow, 4);

@@ -63,7 +63,8 @@ public:
     void removeParam(const QString &name);
     std::optional<QString> param(const QString &name) const;
 
-    /// Copies driver, database, user, password and extra parameters of `other`.
+    /// Copies driver, database, user, password, extra parameters, the waits'
+    /// limits and the way of reading rows of `other`.
     void copyParametersFrom(const DbConnection &other);
 
     /// Runs at every opening before the driver connects (to adjust the parameters).
@@ -155,8 +156,8 @@ public:
     const DriverKind &kind() const;
 
     /// Whether unidirectional queries read their rows straight from the
-    /// client library where the driver's kind can (the stand-in's libpq; the
-    /// default, NEOGRID_PG_READER=qt says otherwise) rather than through QSqlQuery.
+    /// client library where the driver's kind can (the stand-in's libpq; on
+    /// by default) rather than through QSqlQuery.
     bool streamsThroughClient() const { return m_streamsThroughClient; }
     void setStreamsThroughClient(bool on) { m_streamsThroughClient = on; }
 
@@ -217,7 +218,7 @@ private:
     QStringList m_openedWith;
     QSet<DbQuery *> m_queries;
     DbQuery *m_streaming = nullptr;
-    bool m_streamsThroughClient;
+    bool m_streamsThroughClient = true;
     QMap<QString, TableInfo> m_tables;
     std::vector<std::unique_ptr<QSqlQuery>> m_parked;
     std::unique_ptr<ServerWaitWatch> m_watch; // while a session that can be watched is open

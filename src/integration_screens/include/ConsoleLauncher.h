@@ -5,6 +5,7 @@
 #include <functional>
 
 class DbConnection;
+struct DeploymentSettings;
 
 // The work of the show export Ex_F_IntegracaoNeoGridReridedi: a new console
 // on the shared connection, modal after the clock check or modeless.
@@ -15,7 +16,7 @@ namespace ConsoleLauncher {
 using LocalClock = std::function<QDateTime(const QDateTime &serverTime)>;
 void setLocalClock(LocalClock clock);
 
-/// Creates a console and shows it. Modal: when the server's clock and the
+/// Creates a console for the installation's `settings` and shows it. Modal: when the server's clock and the
 /// local clock are more than 3 hours apart, a warning instead of the console;
 /// returns once the console is closed, and frees it. Modeless: returns at once
 /// when `hostRunsEventLoop`; otherwise no one else would give the console its
@@ -23,7 +24,7 @@ void setLocalClock(LocalClock clock);
 /// clock is read before anything is shown in both modes: an unusable
 /// connection throws and shows nothing. Throws when the Qt application has
 /// no widgets.
-void show(DbConnection &connection, bool modal, bool hostRunsEventLoop);
+void show(DbConnection &connection, const DeploymentSettings &settings, bool modal, bool hostRunsEventLoop);
 
 /// Frees every console still open (the module is being unloaded: their code goes with it).
 void freeConsoles();

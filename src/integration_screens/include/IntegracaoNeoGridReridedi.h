@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeploymentSettings.h"
 #include "EntryGrid.h"
 
 class DbTableView;
@@ -12,9 +13,12 @@ class TF_IntegracaoNeoGridReridedi : public TCF_EntryGridXE
 {
     Q_OBJECT
 public:
-    /// A console on the shared connection; becomes F_IntegracaoNeoGridReridedi.
-    explicit TF_IntegracaoNeoGridReridedi(DbConnection &connection, QWidget *parent = nullptr);
+    /// A console on the shared connection, for the installation's
+    /// `settings`; becomes F_IntegracaoNeoGridReridedi.
+    TF_IntegracaoNeoGridReridedi(DbConnection &connection, const DeploymentSettings &settings, QWidget *parent = nullptr);
     ~TF_IntegracaoNeoGridReridedi() override;
+
+    const DeploymentSettings &settings() const { return m_settings; }
 
     /// Reads the list anew on every show.
     void FormShow(QObject *Sender);
@@ -28,6 +32,7 @@ public:
     void cxGridDBTVCellDblClick();
 
 private:
+    const DeploymentSettings m_settings;
     DbTableView *cxGridDBTV; // the list, named as its users' tools and the tests find it
 };
 

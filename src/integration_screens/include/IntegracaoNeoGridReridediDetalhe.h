@@ -42,9 +42,6 @@ public:
     /// "Nova Exportação": a manual run for the company through the period dialog.
     void bAdicionaIntegracaoClick(QObject *Sender);
 
-    /// The deployment setting NEOGRID_MANUAL_RUN=1 shows "Nova Exportação" (hidden otherwise).
-    static bool manualRunShown();
-
 private:
     // The screen's parts, named as its users' tools and the tests find them.
     QWidget *pnltopo;

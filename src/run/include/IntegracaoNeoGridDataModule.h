@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class CompanyFiles;
 class DbConnection;
 class Notices;
 class SellOutRunSteps;
@@ -57,6 +58,12 @@ public:
     static void showClosingMessage(const QVector<CompanyOutcome> &outcomes, Notices &notices);
 
 private:
+    struct Committed;
+    /// Commits company `c`'s files from `files` in the layouts' order, once
+    /// the company may write (its run lock, its folder, no file another
+    /// company of the run wrote, its folder's prefix lock); throws what fails it.
+    void commitCompany(int c, CompanyFiles &files, Committed &committed, CompanyOutcome &outcome);
+
     DbConnection &m_connection;
     std::unique_ptr<SellOutRunSteps> m_steps; // the run's queries on the shared connection
     RunObserver *m_observer = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "DeploymentSettings.h"
 
 #include <QObject>
 #include <QString>
@@ -17,9 +18,12 @@ class TGlobal_Library : public QObject
     Q_PROPERTY(bool ePDVOFFLine READ ePDVOFFLine WRITE setEPDVOFFLine)
 
 public:
-    /// Creates both connections closed; the driver comes from NEOGRID_DRIVER.
-    explicit TGlobal_Library(QObject *parent = nullptr);
+    /// Creates both connections closed, for the installation's `settings`
+    /// (the driver, the waits' limits); they hold for the object's life.
+    explicit TGlobal_Library(const DeploymentSettings &settings, QObject *parent = nullptr);
     ~TGlobal_Library() override;
+
+    const DeploymentSettings &settings() const { return m_settings; }
 
     /// The shared connection on which every query of the module runs.
     DbConnection &DBXConnection() const { return *m_dbx; }
@@ -49,16 +53,6 @@ public:
     static QString rolePassword();
     /// Whether `password` may be a role password: letters, digits and '_'.
     static bool rolePasswordIsValid(const QString &password);
-    /// NEOGRID_CONNECT_TIMEOUT: the longest wait for the server while
-    /// connecting, in seconds (15 when unset); throws when it is no such number.
-    static int connectTimeout();
-    /// NEOGRID_LOCK_TIMEOUT (30 s when unset), NEOGRID_STATEMENT_TIMEOUT
-    /// (600 s) and NEOGRID_DEAD_PEER_TIMEOUT (60 s): how long every session
-    /// of the module waits for a lock, a statement and a silent server;
-    /// throws when a setting is no such number.
-    static DbConnection::WaitLimits waitLimits();
-    /// NEOGRID_DRIVER, or the module's own Oracle driver (the host's Oracle database) when unset.
-    static QString driverName();
     /// "DEFAULT COMPANY" of the connection as a number in the system's
     /// format; absent, empty or not a number gives 0; a number that is no
     /// company code ("nan", "inf", 1.5, 99999) throws.
@@ -67,6 +61,7 @@ public:
 private:
     void SQLconectionThreadsBeforeConnect();
 
+    const DeploymentSettings m_settings;
     DbConnection *m_dbx;
     DbConnection *m_threads;
     bool m_pdvOffline = false;
